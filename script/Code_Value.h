@@ -15,6 +15,9 @@ struct RValue {
   RValue(double v) : val(v) {}
   RValue(std::u16string s) : kind(VALUE_STRING), str(std::move(s)) {}
 
+  // The surface that function libraries use: kind, val, IsReal, IsString,
+  // Text, SetReal, SetString. The text storage behind it may change.
+  const std::u16string& Text() const { return str; }
   bool IsReal() const { return kind == VALUE_REAL; }
   bool IsString() const { return kind == VALUE_STRING; }
   // Keeps the text field as it was: only the selected field carries meaning.
