@@ -8,7 +8,7 @@
 namespace {
 constexpr int32_t kSpriteVersion = 800;
 constexpr size_t kMinBitmapRecord = 12;  // version, width, height
-constexpr size_t kMinMaskRecord = 28;    // version, size and box
+constexpr size_t kMinMaskRecord = 4;     // a version alone when it is wrong
 }  // namespace
 
 void CSprite::ComputeBoundingBox() {

@@ -8,6 +8,9 @@ constexpr int32_t kActionVersion = 440;
 constexpr size_t kMinActionRecord = 64;
 
 int ClampCount(int n) { return std::clamp(n, 0, CAction::kMaxArguments); }
+
+// More than 8 is refused by the caller; a negative count stores nothing.
+int ReadArgumentCount(CStream& str) { return std::max(str.ReadInteger(), 0); }
 }  // namespace
 
 bool CAction::LoadFromStream(CStream& str) {
@@ -23,12 +26,12 @@ bool CAction::LoadFromStream(CStream& str) {
   act_funcname = str.ReadString();
   act_codestring = str.ReadString();
   act_argumentcount = str.ReadInteger();
-  act_argtypecount = str.ReadCount(4);
+  act_argtypecount = ReadArgumentCount(str);
   if (act_argtypecount > kMaxArguments) return false;
   for (int i = 0; i < act_argtypecount; ++i) act_argtype[i] = str.ReadInteger();
   act_who = str.ReadInteger();
   act_relative = str.ReadBoolean();
-  act_argstringcount = str.ReadCount(4);
+  act_argstringcount = ReadArgumentCount(str);
   if (act_argstringcount > kMaxArguments) return false;
   for (int i = 0; i < act_argstringcount; ++i) act_argstring[i] = str.ReadString();
   act_isnot = str.ReadBoolean();
