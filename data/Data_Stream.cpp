@@ -178,16 +178,16 @@ std::optional<TBitmap32> CStream::ReadBitmap() {
   CStream file = ReadStreamC();
   // The decoded picture counts against the inflate budget like inflated bytes do.
   uint64_t charged = 0;
-  CInflateBudget::Take(charged, BitmapBMPPixelCount(file.s_data.data(), file.Size()) * 4);
+  CInflateBudget::Take(charged, BitmapBmpPixelCount(file.s_data.data(), file.Size()) * 4);
   TBitmap32 bm;
-  if (!BitmapFromBMP(file.s_data.data(), file.Size(), bm)) return std::nullopt;
+  if (!BitmapFromBmpBytes(file.s_data.data(), file.Size(), bm)) return std::nullopt;
   return bm;
 }
 
 void CStream::WriteBitmap(const TBitmap32* bitmap) {
   WriteBoolean(bitmap != nullptr);
   if (!bitmap) return;
-  WriteStreamC(CStream(BitmapToBMP(*bitmap)));
+  WriteStreamC(CStream(BitmapToBmpBytes(*bitmap)));
 }
 
 std::u16string CStream::ConvertToString() const {

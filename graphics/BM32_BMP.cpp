@@ -1,196 +1,252 @@
+// Reading and writing Windows bitmap files.
 #include "graphics/BM32_BMP.h"
 
-#include <bit>
+#include <algorithm>
+#include <array>
 #include <cstring>
 
+#include "graphics/BM32_Image.h"
+
 namespace {
 
-constexpr uint32_t kFileHeader = 14;
-constexpr uint32_t kV4Header = 108;
-constexpr uint32_t kBitFields = 3;
-constexpr uint32_t kAlphaBitFields = 6;
+enum : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6 };
 
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(v & 0xFF);
-  out.push_back(v >> 8);
+uint32_t Le32(const uint8_t* p) {
+  return p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back((v >> (8 * i)) & 0xFF);
-}
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-// One channel of a bit-field pixel scaled to 0..255; `fallback` when the mask is empty.
-uint8_t Channel(uint32_t pixel, uint32_t mask, uint8_t fallback) {
-  if (!mask) return fallback;
-  int shift = std::countr_zero(mask);
-  uint32_t top = mask >> shift;
-  uint32_t v = (pixel & mask) >> shift;
-  return static_cast<uint8_t>(static_cast<uint64_t>(v) * 255 / top);
-}
-
-struct RBmpInfo {
-  int32_t width = 0, height = 0;
-  uint16_t bpp = 0;
-  uint32_t compression = 0;
-  uint32_t masks[4] = {0, 0, 0, 0};  // red, green, blue, alpha
-  const uint8_t* palette = nullptr;
-  uint32_t palette_count = 0;
-  uint32_t palette_entry = 4;
+// One channel of a bit-field pixel, scaled to 0..255.
+struct RChannel {
+  uint32_t mask = 0;
+  int shift = 0;
+  uint64_t max = 0;
+  explicit RChannel(uint32_t m = 0) : mask(m) {
+    if (m == 0) return;
+    while (((m >> shift) & 1) == 0) ++shift;
+    max = m >> shift;
+  }
+  uint8_t Get(uint32_t pixel) const {
+    if (max == 0) return 0;
+    const uint64_t v = (pixel & mask) >> shift;
+    return static_cast<uint8_t>((v * 255 + max / 2) / max);
+  }
 };
 
-bool ReadInfo(const uint8_t* data, size_t size, RBmpInfo& info) {
-  if (size < kFileHeader + 12 || data[0] != 'B' || data[1] != 'M') return false;
-  const uint8_t* h = data + kFileHeader;
-  uint32_t hsize = Get32(h);
-  if (hsize > size - kFileHeader) return false;
-  size_t after_header = kFileHeader + hsize;
-  if (hsize == 12) {
-    info.width = Get16(h + 4);
-    info.height = static_cast<int16_t>(Get16(h + 6));
-    info.bpp = Get16(h + 10);
-    info.palette_entry = 3;
-  } else if (hsize >= 40) {
-    info.width = static_cast<int32_t>(Get32(h + 4));
-    info.height = static_cast<int32_t>(Get32(h + 8));
-    info.bpp = Get16(h + 14);
-    info.compression = Get32(h + 16);
-    info.palette_count = Get32(h + 32);
-    if (info.compression == kBitFields || info.compression == kAlphaBitFields) {
-      int count = info.compression == kAlphaBitFields ? 4 : 3;
-      const uint8_t* m = h + 40;
-      if (hsize < 52) {  // masks follow a plain info header
-        if (after_header + 4 * count > size) return false;
-        after_header += 4 * count;
-      } else if (hsize >= 56) {
-        count = 4;
+struct RHeader {
+  int64_t w = 0, h = 0;  // h as stored: negative for top-down rows
+  int bpp = 0;
+  uint32_t compression = kRgb;
+  uint32_t colors_used = 0;
+  uint32_t masks[4] = {0, 0, 0, 0};  // red, green, blue, alpha
+  size_t palette_at = 0;
+  int palette_entry = 4;  // 3 bytes in the oldest header form
+};
+
+bool ReadHeader(const uint8_t* data, size_t size, RHeader& hd) {
+  if (size < 14 + 12 || data[0] != 'B' || data[1] != 'M') return false;
+  const uint32_t info = Le32(data + 14);
+  if (info < 12 || info > size - 14) return false;
+  const uint8_t* p = data + 14;
+  if (info == 12) {
+    hd.w = Le16(p + 4);
+    hd.h = static_cast<int16_t>(Le16(p + 6));
+    hd.bpp = Le16(p + 10);
+    hd.palette_entry = 3;
+    hd.palette_at = 14 + info;
+    return true;
+  }
+  if (info < 16) return false;
+  hd.w = static_cast<int32_t>(Le32(p + 4));
+  hd.h = static_cast<int32_t>(Le32(p + 8));
+  hd.bpp = Le16(p + 14);
+  if (info >= 20) hd.compression = Le32(p + 16);
+  if (info >= 36) hd.colors_used = Le32(p + 32);
+  // The 64-byte OS/2 form numbers its own compressions (Huffman, RLE24) here.
+  if (info == 64 && (hd.compression == 3 || hd.compression == 4)) return false;
+  hd.palette_at = 14 + info;
+  if (hd.compression == kBitFields || hd.compression == kAlphaBitFields) {
+    const int count = hd.compression == kAlphaBitFields ? 4 : 3;
+    if (info >= 52) {
+      for (int i = 0; i < 3; ++i) hd.masks[i] = Le32(p + 40 + 4 * i);
+      if (info >= 56) hd.masks[3] = Le32(p + 52);
+    } else {
+      // The masks follow a 40-byte header.
+      if (hd.palette_at + 4 * count > size) return false;
+      for (int i = 0; i < count; ++i) hd.masks[i] = Le32(data + hd.palette_at + 4 * i);
+      hd.palette_at += 4 * count;
+    }
+  }
+  return true;
+}
+
+using Palette = std::array<TColor32, 256>;
+
+Palette ReadPalette(const uint8_t* data, size_t size, const RHeader& hd) {
+  Palette pal{};
+  for (TColor32& c : pal) c.a = 255;
+  if (hd.bpp > 8) return pal;
+  size_t count = hd.colors_used != 0 ? hd.colors_used : size_t{1} << hd.bpp;
+  count = std::min<size_t>(count, 256);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t at = hd.palette_at + i * hd.palette_entry;
+    if (at + 3 > size) break;
+    pal[i] = TColor32{data[at], data[at + 1], data[at + 2], 255};
+  }
+  return pal;
+}
+
+// Row r of the picture as stored goes to this row of the bitmap.
+int TargetRow(const RHeader& hd, int64_t r, int height) {
+  return static_cast<int>(hd.h < 0 ? r : height - 1 - r);
+}
+
+bool DecodeUncompressed(const uint8_t* pixels, size_t avail, const RHeader& hd,
+                        const Palette& pal, TBitmap32& bm) {
+  const int w = bm.s_w, h = bm.s_h;
+  const size_t stride = ((static_cast<size_t>(w) * hd.bpp + 31) / 32) * 4;
+  const size_t last_row = (static_cast<size_t>(w) * hd.bpp + 7) / 8;
+  if (avail < stride * (h - 1) + last_row) return false;
+
+  uint32_t masks[4] = {hd.masks[0], hd.masks[1], hd.masks[2], hd.masks[3]};
+  const bool fields = hd.compression == kBitFields || hd.compression == kAlphaBitFields;
+  if (!fields && hd.bpp == 16) { masks[0] = 0x7C00; masks[1] = 0x03E0; masks[2] = 0x001F; }
+  if (!fields && hd.bpp == 32) {
+    masks[0] = 0x00FF0000; masks[1] = 0x0000FF00; masks[2] = 0x000000FF; masks[3] = 0xFF000000;
+  }
+  const RChannel red(masks[0]), green(masks[1]), blue(masks[2]), alpha(masks[3]);
+
+  for (int r = 0; r < h; ++r) {
+    const uint8_t* row = pixels + stride * r;
+    TColor32* out = &bm.s_data[static_cast<size_t>(TargetRow(hd, r, h)) * w];
+    for (int x = 0; x < w; ++x) {
+      switch (hd.bpp) {
+        case 1: case 2: case 4: case 8: {
+          const size_t bit = static_cast<size_t>(x) * hd.bpp;
+          const int index = (row[bit / 8] >> (8 - hd.bpp - bit % 8)) & ((1 << hd.bpp) - 1);
+          out[x] = pal[index];
+          break;
+        }
+        case 24:
+          out[x] = TColor32{row[3 * x], row[3 * x + 1], row[3 * x + 2], 255};
+          break;
+        case 16: case 32: {
+          const uint32_t v = hd.bpp == 16 ? Le16(row + 2 * x) : Le32(row + 4 * x);
+          out[x] = TColor32{blue.Get(v), green.Get(v), red.Get(v),
+                            masks[3] != 0 ? alpha.Get(v) : uint8_t{255}};
+          break;
+        }
       }
-      for (int i = 0; i < count; ++i) info.masks[i] = Get32(m + 4 * i);
-    }
-  } else {
-    return false;
-  }
-  if (info.compression != 0 && info.compression != kBitFields && info.compression != kAlphaBitFields) return false;
-  if (info.bpp <= 8) {
-    if (info.bpp != 1 && info.bpp != 4 && info.bpp != 8) return false;
-    uint32_t full = 1u << info.bpp;
-    if (info.palette_count == 0 || info.palette_count > full) info.palette_count = full;
-    uint64_t need = after_header + static_cast<uint64_t>(info.palette_count) * info.palette_entry;
-    if (need > size) {
-      info.palette_count = static_cast<uint32_t>((size - after_header) / info.palette_entry);
-    }
-    info.palette = data + after_header;
-  } else if (info.bpp != 16 && info.bpp != 24 && info.bpp != 32) {
-    return false;
-  }
-  if (info.compression == 0) {
-    if (info.bpp == 16) {
-      info.masks[0] = 0x7C00; info.masks[1] = 0x03E0; info.masks[2] = 0x001F;
-    } else if (info.bpp == 32) {
-      info.masks[0] = 0xFF0000; info.masks[1] = 0xFF00; info.masks[2] = 0xFF; info.masks[3] = 0xFF000000;
     }
   }
-  return info.width >= 0 && info.height != INT32_MIN;
+  return true;
 }
 
-TColor32 PaletteColor(const RBmpInfo& info, uint32_t index) {
-  if (index >= info.palette_count) return TColor32{0, 0, 0, 255};
-  const uint8_t* p = info.palette + index * info.palette_entry;
-  return TColor32{p[0], p[1], p[2], 255};
-}
-
-TColor32 PixelAt(const RBmpInfo& info, const uint8_t* row, int x) {
-  switch (info.bpp) {
-    case 1: return PaletteColor(info, (row[x >> 3] >> (7 - (x & 7))) & 1);
-    case 4: return PaletteColor(info, (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15);
-    case 8: return PaletteColor(info, row[x]);
-    case 24: return TColor32{row[3 * x], row[3 * x + 1], row[3 * x + 2], 255};
-    default: {
-      uint32_t v = info.bpp == 16 ? Get16(row + 2 * x) : Get32(row + 4 * x);
-      return TColor32{Channel(v, info.masks[2], 0), Channel(v, info.masks[1], 0),
-                      Channel(v, info.masks[0], 0), Channel(v, info.masks[3], 255)};
+// Run-length pictures: runs of one index, absolute runs, end of line, end of
+// picture and jumps. Pixels that the picture skips stay transparent black.
+bool DecodeRle(const uint8_t* p, size_t avail, const RHeader& hd, const Palette& pal,
+               TBitmap32& bm) {
+  const bool four = hd.compression == kRle4;
+  const int w = bm.s_w, h = bm.s_h;
+  int64_t x = 0, r = 0;
+  size_t i = 0;
+  auto put = [&](int index) {
+    if (x < w && r < h) bm.s_data[static_cast<size_t>(TargetRow(hd, r, h)) * w + x] = pal[index];
+    ++x;
+  };
+  while (i + 1 < avail && r < h) {
+    const int count = p[i], value = p[i + 1];
+    i += 2;
+    if (count > 0) {
+      for (int k = 0; k < count; ++k)
+        put(four ? (k % 2 == 0 ? value >> 4 : value & 15) : value);
+      continue;
     }
+    if (value == 0) { x = 0; ++r; continue; }
+    if (value == 1) return true;
+    if (value == 2) {
+      if (i + 1 >= avail) return false;
+      x += p[i]; r += p[i + 1];
+      i += 2;
+      continue;
+    }
+    const size_t bytes = four ? (value + 1) / 2 : value;
+    if (i + bytes > avail) return false;
+    for (int k = 0; k < value; ++k)
+      put(four ? (k % 2 == 0 ? p[i + k / 2] >> 4 : p[i + k / 2] & 15) : p[i + k]);
+    i += (bytes + 1) & ~size_t{1};  // absolute runs are padded to 16 bits
   }
+  return true;  // a picture that just stops keeps what it drew
 }
 
 }  // namespace
 
-std::vector<uint8_t> BitmapToBMP(const TBitmap32& bm) {
-  int w = bm.IsEmpty() ? 0 : bm.s_w, h = bm.IsEmpty() ? 0 : bm.s_h;
-  uint32_t image = static_cast<uint32_t>(w) * h * 4;
+uint64_t BitmapBmpPixelCount(const uint8_t* data, size_t size) {
+  RHeader hd;
+  if (data == nullptr || !ReadHeader(data, size, hd)) return 0;
+  const int64_t w = hd.w, h = hd.h < 0 ? -hd.h : hd.h;
+  if (w <= 0 || h <= 0 || w * h > kMaxImagePixels) return 0;
+  return static_cast<uint64_t>(w * h);
+}
+
+bool BitmapFromBmpBytes(const uint8_t* data, size_t size, TBitmap32& out) {
+  RHeader hd;
+  if (data == nullptr || !ReadHeader(data, size, hd)) return false;
+  const int64_t w = hd.w, h = hd.h < 0 ? -hd.h : hd.h;
+  if (w <= 0 || h <= 0 || w * h > kMaxImagePixels) return false;
+  const bool rle = hd.compression == kRle8 || hd.compression == kRle4;
+  if (rle ? hd.bpp != (hd.compression == kRle8 ? 8 : 4)
+          : !(hd.compression == kRgb || hd.compression == kBitFields ||
+              hd.compression == kAlphaBitFields))
+    return false;
+  if (!rle && hd.bpp != 1 && hd.bpp != 2 && hd.bpp != 4 && hd.bpp != 8 && hd.bpp != 16 &&
+      hd.bpp != 24 && hd.bpp != 32)
+    return false;
+  if (!rle && hd.compression != kRgb && hd.bpp != 16 && hd.bpp != 32) return false;
+
+  size_t offset = Le32(data + 10);
+  if (offset < hd.palette_at || offset >= size) return false;
+  const Palette pal = ReadPalette(data, size, hd);
+
+  TBitmap32 bm(static_cast<int>(w), static_cast<int>(h));
+  const bool ok = rle ? DecodeRle(data + offset, size - offset, hd, pal, bm)
+                      : DecodeUncompressed(data + offset, size - offset, hd, pal, bm);
+  if (!ok) return false;
+  // A plain 32-bit file has no alpha channel of its own: when its fourth bytes are
+  // all zero they are padding, not transparency. A file with an alpha mask keeps them.
+  if (hd.bpp == 32 && hd.compression == kRgb) OpaqueWhenNoAlpha(bm);
+  out = std::move(bm);
+  return true;
+}
+
+std::vector<uint8_t> BitmapToBmpBytes(const TBitmap32& bm) {
+  if (bm.IsEmpty()) return {};
+  constexpr uint32_t kInfo = 108, kOffset = 14 + kInfo;
+  const uint64_t image = uint64_t{4} * bm.s_w * bm.s_h;
+  if (kOffset + image > UINT32_MAX) return {};
   std::vector<uint8_t> out;
-  out.reserve(kFileHeader + kV4Header + image);
-  out.push_back('B');
-  out.push_back('M');
-  Put32(out, kFileHeader + kV4Header + image);
-  Put32(out, 0);
-  Put32(out, kFileHeader + kV4Header);
-  Put32(out, kV4Header);
-  Put32(out, static_cast<uint32_t>(w));
-  Put32(out, static_cast<uint32_t>(h));
-  Put16(out, 1);
-  Put16(out, 32);
-  Put32(out, kBitFields);
-  Put32(out, image);
-  Put32(out, 2835);  // 72 dpi
-  Put32(out, 2835);
-  Put32(out, 0);
-  Put32(out, 0);
-  Put32(out, 0x00FF0000);
-  Put32(out, 0x0000FF00);
-  Put32(out, 0x000000FF);
-  Put32(out, 0xFF000000);
-  Put32(out, 0x73524742);  // 'sRGB'
-  out.resize(out.size() + 48, 0);  // end points and gamma, unused for sRGB
-  for (int y = h - 1; y >= 0; --y) {
-    const TColor32* row = bm.s_data.data() + static_cast<size_t>(y) * w;
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(row);
-    out.insert(out.end(), bytes, bytes + static_cast<size_t>(w) * 4);
+  out.reserve(kOffset + image);
+  auto put16 = [&](uint32_t v) { out.push_back(v & 255); out.push_back((v >> 8) & 255); };
+  auto put32 = [&](uint32_t v) { put16(v & 0xFFFF); put16(v >> 16); };
+  out.push_back('B'); out.push_back('M');
+  put32(static_cast<uint32_t>(kOffset + image));
+  put32(0);
+  put32(kOffset);
+  put32(kInfo);
+  put32(static_cast<uint32_t>(bm.s_w));
+  put32(static_cast<uint32_t>(bm.s_h));  // positive: rows from the bottom
+  put16(1);
+  put16(32);
+  put32(kBitFields);
+  put32(static_cast<uint32_t>(image));
+  put32(2835); put32(2835);  // 72 dots per inch
+  put32(0); put32(0);
+  put32(0x00FF0000); put32(0x0000FF00); put32(0x000000FF); put32(0xFF000000);
+  put32(0x73524742);  // colour space "sRGB"
+  out.resize(kOffset, 0);  // end points and gamma, unused with sRGB
+  for (int y = bm.s_h - 1; y >= 0; --y) {
+    const auto* row = reinterpret_cast<const uint8_t*>(&bm.s_data[static_cast<size_t>(y) * bm.s_w]);
+    out.insert(out.end(), row, row + static_cast<size_t>(bm.s_w) * 4);
   }
   return out;
-}
-
-namespace {
-
-// Checks that the pixel rows fit in the file; returns their stride, 0 when they don't.
-uint64_t RowStride(const uint8_t* data, size_t size, const RBmpInfo& info) {
-  uint32_t offset = Get32(data + 10);
-  uint64_t h = info.height < 0 ? -static_cast<int64_t>(info.height) : info.height;
-  uint64_t stride = (static_cast<uint64_t>(info.width) * info.bpp + 31) / 32 * 4;
-  if (offset > size || (h && stride > (size - offset) / h)) return 0;
-  return stride;
-}
-
-}  // namespace
-
-uint64_t BitmapBMPPixelCount(const uint8_t* data, size_t size) {
-  RBmpInfo info;
-  if (!ReadInfo(data, size, info) || !RowStride(data, size, info)) return 0;
-  return static_cast<uint64_t>(info.width) * static_cast<uint64_t>(info.height < 0 ? -static_cast<int64_t>(info.height) : info.height);
-}
-
-bool BitmapFromBMP(const uint8_t* data, size_t size, TBitmap32& bm) {
-  RBmpInfo info;
-  if (!ReadInfo(data, size, info)) return false;
-  uint64_t stride = RowStride(data, size, info);
-  if (!stride && info.width > 0 && info.height != 0) return false;
-  uint32_t offset = Get32(data + 10);
-  int w = info.width;
-  int h = info.height < 0 ? -info.height : info.height;
-  TBitmap32 out(w, h);
-  // Plain 32-bit files often leave the fourth byte zero: then the picture is opaque.
-  bool alpha_unused = info.compression == 0 && info.bpp == 32;
-  for (int y = 0; y < h; ++y) {
-    int src_row = info.height < 0 ? y : h - 1 - y;
-    const uint8_t* row = data + offset + stride * src_row;
-    for (int x = 0; x < w; ++x) {
-      TColor32 c = PixelAt(info, row, x);
-      if (c.a) alpha_unused = false;
-      out.s_data[static_cast<size_t>(y) * w + x] = c;
-    }
-  }
-  if (alpha_unused)
-    for (TColor32& c : out.s_data) c.a = 255;
-  bm = std::move(out);
-  return true;
 }

@@ -1,7 +1,11 @@
 #pragma once
 // The runner's own 32-bit bitmap, from which every texture is made.
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
+
+#include "graphics/BM32_Rect.h"
 
 // One pixel: bytes b, g, r, a; read as a little-endian integer it is 0xAARRGGBB.
 struct TColor32 {
@@ -9,6 +13,12 @@ struct TColor32 {
   bool operator==(const TColor32&) const = default;
 };
 static_assert(sizeof(TColor32) == 4);
+
+// A script colour (red in the low byte) with the given alpha byte.
+inline TColor32 ColorFromScript(int col, uint8_t alpha = 255) {
+  return TColor32{static_cast<uint8_t>(col >> 16), static_cast<uint8_t>(col >> 8),
+                  static_cast<uint8_t>(col), alpha};
+}
 
 class TBitmap32 {
  public:
@@ -36,4 +46,28 @@ class TBitmap32 {
     if (x < 0 || y < 0 || x >= s_w || y >= s_h) return;
     s_data[static_cast<size_t>(y) * s_w + x] = c;
   }
+
+  // New size with undefined (here: transparent black) contents; nothing when
+  // either side is 0 or less or the size is unchanged.
+  void Resize(int neww, int newh);
+  // When both sides are above 0: Resize, then every pixel := col.
+  void Resize(int neww, int newh, TColor32 col);
+  // Supersampled resampling; fully transparent samples add nothing.
+  void Stretch(int neww, int newh, int quality);
+  // Copy of another bitmap; an empty source clears.
+  void Assign(const TBitmap32& bb32);
+  // Plain copies (blendmode is always 0), clipped to both bitmaps.
+  void Draw(int x, int y, const TBitmap32& bm, int blendmode = 0);
+  void DrawPart(int x, int y, const TBitmap32& bm, int xo, int yo, int wo, int ho,
+                int blendmode = 0);
+  void Fill(TColor32 col, int blendmode = 0);
+  // Smallest rectangle holding every pixel whose alpha is above tolerance;
+  // (w - 1, h - 1, 0, 0) when there is none.
+  RRect BoundingBox(int tolerance) const;
+
+  // Decodes an image file; false (bitmap unchanged) when it is missing, has an
+  // unknown extension or cannot be decoded.
+  bool LoadFromImageFile(const std::filesystem::path& fname);
+  // Writes a PNG file whatever the extension; false when it cannot be written.
+  bool SaveToImageFile(const std::filesystem::path& fname) const;
 };

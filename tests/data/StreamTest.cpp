@@ -215,7 +215,7 @@ TEST(Bmp, DecodesCommonForms) {
   };
   for (const Case& c : cases) {
     TBitmap32 bm;
-    ASSERT_TRUE(BitmapFromBMP(c.file.data(), c.file.size(), bm)) << c.name;
+    ASSERT_TRUE(BitmapFromBmpBytes(c.file.data(), c.file.size(), bm)) << c.name;
     EXPECT_EQ(bm.s_data, c.want) << c.name;
   }
 }
@@ -229,7 +229,7 @@ TEST(Bmp, RejectsDamagedFiles) {
   };
   for (const auto& f : bad) {
     TBitmap32 bm(1, 1);
-    EXPECT_FALSE(BitmapFromBMP(f.data(), f.size(), bm));
+    EXPECT_FALSE(BitmapFromBmpBytes(f.data(), f.size(), bm));
     EXPECT_EQ(bm.s_w, 1);
   }
 }

@@ -1,0 +1,19 @@
+#pragma once
+// In-place image operations that the sprite and background loaders apply.
+#include "graphics/BM32_Bitmap.h"
+
+// Pixels whose red, green and blue (and with compareAlpha, alpha) are each within
+// tolerance of `from` take the colour of `to`, and with replaceAlpha its alpha.
+void ReplaceColor(TBitmap32& bm, TColor32 from, TColor32 to, bool replaceAlpha,
+                  bool compareAlpha, int tolerance);
+// Makes the colour of the bottom-left pixel transparent (keeping the colour).
+void RemoveBackground(TBitmap32& bm, int tolerance);
+// Fades the alpha of pixels next to transparent ones, 32 per transparent neighbour.
+void SmoothEdges(TBitmap32& bm);
+// Gives transparent pixels the colour of an opaque neighbour so that filtering
+// at image edges does not bleed a foreign colour.
+void FillTransparentColors(TBitmap32& bm);
+// Alpha := (red + green + blue) div 3 of the source, over the common area.
+void SetAlphaFromBitmap(TBitmap32& bm, const TBitmap32& source);
+// Every alpha := 255.
+void MakeOpaque(TBitmap32& bm);

@@ -1,0 +1,41 @@
+// The rarer formats (Targa, Photoshop, PNM, Softimage PIC) through stb_image,
+// which also serves as a second chance for files the main decoders refuse.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_NO_STDIO
+#define STBI_NO_HDR
+#define STBI_NO_LINEAR
+#define STBI_NO_GIF  // GIFs go through the frame composer only
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+#include <climits>
+
+#include "graphics/BM32_Decoders.h"
+#include "graphics/BM32_Image.h"
+
+bool DecodeStbBytes(const uint8_t* data, size_t size, TBitmap32& out) {
+  if (size == 0 || size > INT_MAX) return false;
+  const int len = static_cast<int>(size);
+  int w = 0, h = 0, comp = 0;
+  if (!stbi_info_from_memory(data, len, &w, &h, &comp)) return false;
+  if (w <= 0 || h <= 0 || int64_t{w} * h > kMaxImagePixels) return false;
+  stbi_uc* rgba = stbi_load_from_memory(data, len, &w, &h, &comp, 4);
+  if (rgba == nullptr) return false;
+  // Guard against a second header read that disagrees with the first.
+  if (w <= 0 || h <= 0 || int64_t{w} * h > kMaxImagePixels) {
+    stbi_image_free(rgba);
+    return false;
+  }
+  TBitmap32 bm(w, h);
+  for (size_t i = 0; i < bm.s_data.size(); ++i)
+    bm.s_data[i] = TColor32{rgba[4 * i + 2], rgba[4 * i + 1], rgba[4 * i], rgba[4 * i + 3]};
+  stbi_image_free(rgba);
+  out = std::move(bm);
+  return true;
+}
