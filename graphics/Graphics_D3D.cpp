@@ -33,6 +33,9 @@ out vec2 v_uv;
 out float v_depth;
 void main() {
   vec4 p = u_mvp * vec4(a_pos, 1.0);
+  // Rows are stored from the top, as the game sees them, so that edges that
+  // fall exactly on pixel centres are filled by the same rule.
+  p.y = -p.y;
   // The game's pixel centres lie on whole coordinates; ours lie on halves.
   p.xy += u_pixel * p.w;
   // Its depth range is 0..1; ours is -1..1.
@@ -347,9 +350,8 @@ void CGraphicsDevice::ResolveScreen() {
 
 void CGraphicsDevice::BindScreen() {
   glBindFramebuffer(GL_FRAMEBUFFER, d_fbo);
-  int gy = d_bufH - d_vpY - d_vpH;
-  glViewport(d_vpX, gy, d_vpW, d_vpH);
-  glScissor(d_vpX, gy, d_vpW, d_vpH);
+  glViewport(d_vpX, d_vpY, d_vpW, d_vpH);
+  glScissor(d_vpX, d_vpY, d_vpW, d_vpH);
 }
 
 void CGraphicsDevice::Present(bool endFrame) {
@@ -371,8 +373,9 @@ void CGraphicsDevice::Present(bool endFrame) {
   glClear(GL_COLOR_BUFFER_BIT);
   RDestRect d = GameWindow().GetDestRect();
   bool same = d.width == d_drawW && d.height == d_drawH;
-  glBlitFramebuffer(0, d_bufH - d_drawH, d_drawW, d_bufH, d.left, ch - d.top - d.height, d.left + d.width,
-                    ch - d.top, GL_COLOR_BUFFER_BIT,
+  // The window's rows run from the bottom: the copy turns the image over.
+  glBlitFramebuffer(0, 0, d_drawW, d_drawH, d.left, ch - d.top, d.left + d.width, ch - d.top - d.height,
+                    GL_COLOR_BUFFER_BIT,
                     same || !d_settings.interpolation ? GL_NEAREST : GL_LINEAR);
   PlatformWindow().SwapBuffers();
   glEnable(GL_SCISSOR_TEST);
@@ -399,7 +402,7 @@ void CGraphicsDevice::SetViewport(int x, int y, int width, int height) {
   d_vpW = std::max(width, 0);
   d_vpH = std::max(height, 0);
   BindScreen();
-  glUniform2f(u_pixel, d_vpW > 0 ? 1.0f / d_vpW : 0.0f, d_vpH > 0 ? -1.0f / d_vpH : 0.0f);
+  glUniform2f(u_pixel, d_vpW > 0 ? 1.0f / d_vpW : 0.0f, d_vpH > 0 ? 1.0f / d_vpH : 0.0f);
 }
 
 void CGraphicsDevice::SetProjection(double x, double y, double w, double h, double angle) {
@@ -461,14 +464,10 @@ bool CGraphicsDevice::CaptureScreen(int x, int y, int w, int h, TBitmap32& out) 
   if (w <= 0 || h <= 0) return false;
   Flush();
   ResolveScreen();
-  std::vector<TColor32> rows(static_cast<size_t>(w) * h);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, d_resolveFbo);
-  glReadPixels(x, d_bufH - y - h, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
-  BindScreen();
   out.Create(w, h);
-  // GL rows run from the bottom up.
-  for (int r = 0; r < h; ++r)
-    std::copy_n(rows.begin() + static_cast<size_t>(h - 1 - r) * w, w, out.s_data.begin() + static_cast<size_t>(r) * w);
+  glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, out.s_data.data());
+  BindScreen();
   return true;
 }
 
@@ -492,10 +491,11 @@ void CGraphicsDevice::ApplyRenderSettings() {
 }
 
 void CGraphicsDevice::ApplyCulling() {
-  // The game culls triangles that run counter-clockwise on the screen.
+  // The game culls triangles that run counter-clockwise on the screen; with
+  // rows stored from the top that is clockwise to GL.
   if (d_settings.culling) {
     glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CW);
+    glFrontFace(GL_CCW);
     glCullFace(GL_BACK);
   } else {
     glDisable(GL_CULL_FACE);
