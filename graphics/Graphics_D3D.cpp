@@ -652,7 +652,12 @@ void CGraphicsDevice::Draw(int kind, const RVertex* v, int count, unsigned textu
     case PRIM_TRIANGLELIST: case PRIM_TRIANGLESTRIP: case PRIM_TRIANGLEFAN: mode = GL_TRIANGLES; break;
     default: return;
   }
-  size_t needed = static_cast<size_t>(count) * 3;
+  size_t n = static_cast<size_t>(count), needed = n;
+  switch (kind) {
+    case PRIM_LINESTRIP: needed = (n - 1) * 2; break;
+    case PRIM_TRIANGLESTRIP: case PRIM_TRIANGLEFAN: needed = n >= 3 ? (n - 2) * 3 : 0; break;
+    default: break;
+  }
   if (static_cast<int>(mode) != d_batchMode || texture != d_batchTexture ||
       d_batch.size() + needed > BATCH_VERTICES) {
     Flush();
