@@ -289,8 +289,10 @@ bool CGraphicsDevice::ResetDevice() {
   RDisplayMode mode;
   if (!DesktopMode(mode)) return false;
   if (d_aaRequested != 0 && !(d_aaSupport & d_aaRequested)) d_aaRequested = 0;
-  d_batch.clear();
+  Flush();
+  SetRenderTarget(0);
   if (d_onLoseTargets) d_onLoseTargets();
+  DropTargets();
   if (!CreateScreenBuffer(d_aaRequested, false)) {
     d_aaRequested = 0;
     if (!CreateScreenBuffer(0, false) && !CreateScreenBuffer(0, true)) {
@@ -300,7 +302,7 @@ bool CGraphicsDevice::ResetDevice() {
       return false;
     }
   }
-  BindScreen();
+  BindTarget();
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0, 0, 0, 0);
   glClearDepth(1.0);
@@ -313,6 +315,8 @@ bool CGraphicsDevice::ResetDevice() {
 void CGraphicsDevice::ReleaseDevice() {
   if (!d_created) return;
   d_batch.clear();
+  d_target = 0;
+  DropTargets();
   ForgetTextures();
   DestroyScreenBuffer();
   if (d_sampler) glDeleteSamplers(1, &d_sampler);
@@ -348,8 +352,8 @@ void CGraphicsDevice::ResolveScreen() {
   glEnable(GL_SCISSOR_TEST);
 }
 
-void CGraphicsDevice::BindScreen() {
-  glBindFramebuffer(GL_FRAMEBUFFER, d_fbo);
+void CGraphicsDevice::BindTarget() {
+  glBindFramebuffer(GL_FRAMEBUFFER, d_target ? d_targets[d_target].fbo : d_fbo);
   glViewport(d_vpX, d_vpY, d_vpW, d_vpH);
   glScissor(d_vpX, d_vpY, d_vpW, d_vpH);
 }
@@ -379,7 +383,7 @@ void CGraphicsDevice::Present(bool endFrame) {
                     same || !d_settings.interpolation ? GL_NEAREST : GL_LINEAR);
   PlatformWindow().SwapBuffers();
   glEnable(GL_SCISSOR_TEST);
-  BindScreen();
+  BindTarget();
 }
 
 void CGraphicsDevice::SetDrawSize(int width, int height) {
@@ -401,7 +405,7 @@ void CGraphicsDevice::SetViewport(int x, int y, int width, int height) {
   d_vpY = y;
   d_vpW = std::max(width, 0);
   d_vpH = std::max(height, 0);
-  BindScreen();
+  BindTarget();
   glUniform2f(u_pixel, d_vpW > 0 ? 1.0f / d_vpW : 0.0f, d_vpH > 0 ? 1.0f / d_vpH : 0.0f);
 }
 
@@ -467,7 +471,7 @@ bool CGraphicsDevice::CaptureScreen(int x, int y, int w, int h, TBitmap32& out) 
   glBindFramebuffer(GL_READ_FRAMEBUFFER, d_resolveFbo);
   out.Create(w, h);
   glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, out.s_data.data());
-  BindScreen();
+  BindTarget();
   return true;
 }
 
@@ -643,6 +647,13 @@ void CGraphicsDevice::RequestDisplayReset(int level) {
   d_resetPending = true;
 }
 
+void CGraphicsDevice::PerformDisplayReset() {
+  RestoreDisplayMode();
+  ResetDevice();
+  d_resetPending = false;
+  BeginFrame();
+}
+
 void CGraphicsDevice::Draw(int kind, const RVertex* v, int count, unsigned texture) {
   if (!d_created || count <= 0) return;
   GLenum mode;
@@ -728,4 +739,70 @@ void CGraphicsDevice::Clear(uint32_t colour, bool depth) {
   glClearStencil(0);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
+}
+
+bool CGraphicsDevice::SetRenderTarget(unsigned texture) {
+  if (!d_created) return false;
+  if (texture == d_target) return true;
+  Flush();
+  if (texture != 0 && !d_targets.count(texture)) {
+    GLint w = 0, h = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    RTarget t;
+    glGenFramebuffers(1, &t.fbo);
+    glGenRenderbuffers(1, &t.depth);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    if (w <= 0 || h <= 0 || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      glDeleteFramebuffers(1, &t.fbo);
+      glDeleteRenderbuffers(1, &t.depth);
+      BindTarget();
+      return false;
+    }
+    d_targets[texture] = t;
+  }
+  d_target = texture;
+  BindTarget();
+  return true;
+}
+
+void CGraphicsDevice::ForgetRenderTarget(unsigned texture) {
+  auto it = d_targets.find(texture);
+  if (it == d_targets.end()) return;
+  if (d_target == texture) SetRenderTarget(0);
+  glDeleteFramebuffers(1, &it->second.fbo);
+  glDeleteRenderbuffers(1, &it->second.depth);
+  d_targets.erase(it);
+}
+
+void CGraphicsDevice::DropTargets() {
+  for (auto& [texture, t] : d_targets) {
+    glDeleteFramebuffers(1, &t.fbo);
+    glDeleteRenderbuffers(1, &t.depth);
+  }
+  d_targets.clear();
+}
+
+bool CGraphicsDevice::ReadTexturePixels(unsigned texture, int x, int y, int w, int h, TBitmap32& out) {
+  out.Clear();
+  if (!d_created || texture == 0 || w <= 0 || h <= 0 || x < 0 || y < 0) return false;
+  Flush();
+  unsigned previous = d_target;
+  if (!SetRenderTarget(texture)) return false;
+  GLint tw = 0, th = 0;
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &tw);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
+  bool ok = static_cast<int64_t>(x) + w <= tw && static_cast<int64_t>(y) + h <= th;
+  if (ok) {
+    out.Create(w, h);
+    glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, out.s_data.data());
+  }
+  SetRenderTarget(previous);
+  return ok;
 }

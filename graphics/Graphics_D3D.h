@@ -10,6 +10,7 @@
 // flushes first, so the order of drawing is kept exactly.
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -108,6 +109,9 @@ class CGraphicsDevice {
   bool DisplayResetPending() const { return d_resetPending; }
   void ClearDisplayResetPending() { d_resetPending = false; }
   int RequestedAntiAlias() const { return d_aaRequested; }
+  // The main loop's part after a present while a reset is pending: back to
+  // the desktop's own mode, reset, and open the next frame.
+  void PerformDisplayReset();
 
   // Queues a primitive of the given kind; texture is a GL texture name or 0.
   void Draw(int kind, const RVertex* vertices, int count, unsigned texture);
@@ -118,6 +122,16 @@ class CGraphicsDevice {
   int DrawCallsThisFrame() const { return d_drawCalls; }
   int DrawCallsLastFrame() const { return d_drawCallsLast; }
   int MaxTextureSize() const { return d_maxTexture; }
+
+  // Drawing goes into a texture (a GL texture name; rows from the top like
+  // the screen) instead of the back buffer; 0 goes back to the screen.
+  // Viewport and projection stay the caller's to set.
+  bool SetRenderTarget(unsigned texture);
+  unsigned RenderTarget() const { return d_target; }
+  // Must be called before the texture itself is deleted.
+  void ForgetRenderTarget(unsigned texture);
+  // Pixels of a texture, rows from the top; false outside it.
+  bool ReadTexturePixels(unsigned texture, int x, int y, int w, int h, TBitmap32& out);
 
   // Called before a reset, when render targets other than the screen are
   // lost (drawing surfaces register here).
@@ -136,7 +150,8 @@ class CGraphicsDevice {
   void UpdateMatrices();
   void Present(bool endFrame);
   void ResolveScreen();
-  void BindScreen();
+  void BindTarget();
+  void DropTargets();
 
   bool d_created = false;
   bool d_vsync = false;
@@ -157,6 +172,10 @@ class CGraphicsDevice {
   unsigned d_program = 0, d_vao = 0, d_vbo = 0, d_sampler = 0;
   int u_mvp = -1, u_modelview = -1, u_pixel = -1, u_useTex = -1, u_modulate = -1, u_smooth = -1;
   int u_alphaTest = -1, u_fog = -1, u_fogColour = -1, u_fogRange = -1, u_tex = -1;
+
+  struct RTarget { unsigned fbo = 0, depth = 0; };
+  std::unordered_map<unsigned, RTarget> d_targets;  // by texture name
+  unsigned d_target = 0;                           // 0: the screen
 
   // batch
   std::vector<RVertex> d_batch;

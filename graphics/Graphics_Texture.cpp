@@ -132,6 +132,7 @@ void FreeTexture(int id) {
   if (!TextureExists(id)) return;
   RTexture& t = g_textures[id];
   Device().Flush();
+  if (t.renderTarget) Device().ForgetRenderTarget(t.tex);
   glDeleteTextures(1, &t.tex);
   t = RTexture{};
 }
@@ -160,8 +161,11 @@ unsigned TextureName(int id) { return TextureExists(id) ? g_textures[id].tex : 0
 void ClearTextures() {
   if (Device().Exists()) {
     Device().Flush();
-    for (RTexture& t : g_textures)
-      if (t.used) glDeleteTextures(1, &t.tex);
+    for (RTexture& t : g_textures) {
+      if (!t.used) continue;
+      if (t.renderTarget) Device().ForgetRenderTarget(t.tex);
+      glDeleteTextures(1, &t.tex);
+    }
   }
   g_textures.clear();
 }

@@ -139,3 +139,31 @@ TEST_F(DeviceTest, TextureSlotsAreReusedLowestFirst) {
   EXPECT_TRUE(Near(Px(f, 1, 0), TColor32{85, 85, 85, 255}, 1)) << Show(Px(f, 1, 0));
   EXPECT_EQ(Px(f, 1, 1), (TColor32{255, 255, 255, 255}));
 }
+
+TEST_F(DeviceTest, RenderTargetTexturesKeepRowsFromTheTopAndTheirAlpha) {
+  int id = CreateTexture(30, 20, true);
+  ASSERT_GE(id, 0);
+  unsigned name = TextureName(id);
+  ASSERT_TRUE(Device().SetRenderTarget(name));
+  Device().SetViewport(0, 0, 32, 32);
+  Device().SetProjection(0, 0, 32, 32, 0);
+  ClearTarget(0, 0);
+  DrawSetColour(0x0000FF);
+  DrawRectangle(2, 3, 4, 5, false);
+  DrawSetAlpha(0.5);
+  DrawRectangle(10, 10, 12, 12, false);
+  TBitmap32 px;
+  ASSERT_TRUE(Device().ReadTexturePixels(name, 0, 0, 32, 32, px));
+  EXPECT_EQ(px.GetPixel(3, 4), (TColor32{0, 0, 255, 255}));
+  // Alpha blends like colour: 0.5 x 0.5 + 0 x 0.5 = one quarter.
+  EXPECT_NEAR(px.GetPixel(11, 11).a, 64, 1);
+  EXPECT_FALSE(Device().ReadTexturePixels(name, 30, 30, 4, 4, px));
+  ASSERT_TRUE(Device().SetRenderTarget(0));
+  SetUp();
+  DrawTexture(id, 20, 20);
+  TBitmap32 f = Frame();
+  EXPECT_EQ(Px(f, 23, 24), (TColor32{0, 0, 255, 255}));
+  EXPECT_EQ(Px(f, 21, 24), (TColor32{0, 0, 0, 255}));
+  FreeTexture(id);
+  EXPECT_EQ(Device().RenderTarget(), 0u);
+}
