@@ -19,19 +19,7 @@ int64_t TimerNow() {
   return ClockMicros() - g_base;
 }
 
-void TimerWait(int64_t us) {
-  if (us <= 0) return;
-  int64_t start = TimerNow();
-  int64_t target = start + us;
-  // Sleep through all but the last millisecond, then poll: sleeps overshoot,
-  // and frames should be paced closer than that.
-  if (us >= 2000) ClockSleepMillis((us - 1000) / 1000);
-  for (;;) {
-    ProcessWindowMessages();
-    int64_t t = TimerNow();
-    if (t < start || t >= target) break;
-  }
-}
+void TimerWait(int64_t us) { ClockWait(us, ProcessWindowMessages); }
 
 void WaitVerticalBlank() {
   int64_t period = 1000000 / DisplayFrequency();
