@@ -67,10 +67,14 @@ int CreateTexture(int w, int h, bool renderTarget) {
   glGenTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, name);
   while (glGetError() != GL_NO_ERROR) {}
-  // Start transparent black, so the unused part of the texture is defined.
-  std::vector<TColor32> zero(static_cast<size_t>(wt) * ht);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, wt, ht, 0, GL_BGRA, GL_UNSIGNED_BYTE, zero.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, wt, ht, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  // Start transparent black, so the unused part of the texture is defined;
+  // in bands, so a large texture needs no second copy in memory.
+  int band = std::max(1, std::min(ht, (1 << 18) / wt));
+  std::vector<TColor32> zero(static_cast<size_t>(wt) * band);
+  for (int y = 0; y < ht; y += band)
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, wt, std::min(band, ht - y), GL_BGRA, GL_UNSIGNED_BYTE, zero.data());
   if (glGetError() != GL_NO_ERROR) {
     glDeleteTextures(1, &name);
     return -1;
@@ -213,6 +217,10 @@ namespace {
 void TileSpan(double pos, int size, bool tiled, double from, double length, int64_t& start, int64_t& count) {
   int64_t t = RoundInt(pos);
   count = 0;
+  start = 0;
+  // Far beyond any room: nothing sensible to draw, and the arithmetic below
+  // would lose its precision.
+  if (!(std::fabs(from) < 1e12 && std::fabs(length) < 1e12)) return;
   if (!tiled) {
     start = t;
     count = t < from + length ? 1 : 0;
