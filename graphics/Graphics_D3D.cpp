@@ -512,7 +512,10 @@ void CGraphicsDevice::ApplyBlend() {
   // These two set both factors from the source setting alone.
   if (d_settings.srcBlend == BLEND_BOTHSRCALPHA || d_settings.srcBlend == BLEND_BOTHINVSRCALPHA)
     dst = BlendFactor(d_settings.srcBlend, false);
+  while (glGetError() != GL_NO_ERROR) {}
   glBlendFunc(src, dst);
+  // Older contexts take the saturating factor only as the source factor.
+  if (glGetError() != GL_NO_ERROR) glBlendFunc(src, GL_ZERO);
 }
 
 void CGraphicsDevice::ApplyShadeUniforms() {
