@@ -482,6 +482,24 @@ uint32_t CGraphicsDevice::ReadScreenPixel(int x, int y) {
   return c.r | c.g << 8 | c.b << 16;
 }
 
+bool CGraphicsDevice::ReadWindowPixels(TBitmap32& out) {
+  out.Clear();
+  if (!d_created) return false;
+  int cx, cy, cw, ch;
+  GameWindow().CurrentClient(cx, cy, cw, ch);
+  if (cw <= 0 || ch <= 0) return false;
+  Flush();
+  TBitmap32 rows(cw, ch);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadPixels(0, 0, cw, ch, GL_BGRA, GL_UNSIGNED_BYTE, rows.s_data.data());
+  BindTarget();
+  out.Create(cw, ch);
+  for (int r = 0; r < ch; ++r)  // the window's rows run from the bottom
+    std::copy_n(rows.s_data.begin() + static_cast<size_t>(ch - 1 - r) * cw, cw,
+                out.s_data.begin() + static_cast<size_t>(r) * cw);
+  return true;
+}
+
 void CGraphicsDevice::ApplyRenderSettings() {
   if (!d_created) return;
   Flush();

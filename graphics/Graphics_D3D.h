@@ -81,6 +81,9 @@ class CGraphicsDevice {
   bool CaptureScreen(int x, int y, int w, int h, TBitmap32& out);
   // Colour with red in the low byte; 0 when the pixel cannot be read.
   uint32_t ReadScreenPixel(int x, int y);
+  // What the last present put into the window, rows from the top. Only
+  // meaningful where a swap keeps the buffer (the headless drivers do).
+  bool ReadWindowPixels(TBitmap32& out);
 
   void ApplyRenderSettings();
   const RRenderSettings& Settings() const { return d_settings; }

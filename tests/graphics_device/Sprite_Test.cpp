@@ -1,5 +1,6 @@
 // Textured rectangles: exact placement, fractions, rotation and scale.
 #include "Device_Fixture.h"
+#include "graphics/Graphics_Window.h"
 
 #include <cmath>
 
@@ -166,4 +167,30 @@ TEST_F(DeviceTest, RenderTargetTexturesKeepRowsFromTheTopAndTheirAlpha) {
   EXPECT_EQ(Px(f, 21, 24), (TColor32{0, 0, 0, 255}));
   FreeTexture(id);
   EXPECT_EQ(Device().RenderTarget(), 0u);
+}
+
+TEST_F(DeviceTest, PresentScalesTheDrawAreaIntoTheWindowTheRightWayUp) {
+  CGraphicsWindow& w = GameWindow();
+  w.SetRegionSize(32, 32, false);
+  w.SetRegionScale(-1, false);
+  w.SetClientRect(50, 50, 100, 80);
+  w.SetColour(0x00FF00);
+  Device().SetDrawSize(32, 32);
+  ClearTarget(0, 1);
+  DrawSetColour(0x0000FF);
+  DrawRectangle(0, 0, 15, 15, false);
+  ASSERT_TRUE(Device().EndFrame());
+  Device().BeginFrame();
+  TBitmap32 win;
+  ASSERT_TRUE(Device().ReadWindowPixels(win));
+  ASSERT_EQ(win.s_w, 100);
+  // Keep aspect: factor 2.5, an 80 x 80 image 10 pixels from the left.
+  const TColor32 green{0, 255, 0, 255}, red{0, 0, 255, 255}, black{0, 0, 0, 255};
+  EXPECT_EQ(Px(win, 5, 40), green);
+  EXPECT_EQ(Px(win, 95, 40), green);
+  EXPECT_EQ(Px(win, 12, 2), red);
+  EXPECT_EQ(Px(win, 45, 35), red);
+  EXPECT_EQ(Px(win, 52, 42), black);
+  EXPECT_EQ(Px(win, 85, 75), black);
+  w.SetColour(0);
 }
