@@ -271,3 +271,55 @@ TEST_F(DeviceTest, CaptureClipsToTheDrawAreaAndViewsRotateThePicture) {
   EXPECT_LE(w, 100000 - 1);
   EXPECT_GT(w, 64);
 }
+
+TEST_F(DeviceTest, FogShadingAndHiddenSurfacesFollowTheSettings) {
+  // Flat shading takes the first vertex's colour for the whole triangle.
+  Device().SetSmoothShading(false);
+  DrawTriangleColour(0, 0, 30, 0, 0, 30, 0x0000FF, 0x00FF00, 0xFF0000, false);
+  Device().SetSmoothShading(true);
+  DrawTriangleColour(32, 0, 62, 0, 32, 30, 0x0000FF, 0x00FF00, 0xFF0000, false);
+  TBitmap32 f = Frame();
+  EXPECT_EQ(Px(f, 20, 5), (TColor32{0, 0, 255, 255}));
+  EXPECT_GT(Px(f, 52, 5).g, 100);
+
+  // Linear fog by distance from the eye: flat drawing sits 16000 away, half
+  // way into a fog that ends at 32000.
+  ClearTarget(0, 1);
+  Device().SetFog(true, 0xFFFFFF, 0, 32000);
+  DrawSetColour(0x0000FF);
+  DrawRectangle(0, 0, 10, 10, false);
+  Device().SetFog(false, 0, 0, 1);
+  DrawRectangle(20, 0, 30, 10, false);
+  f = Frame();
+  EXPECT_TRUE(Near(Px(f, 5, 5), TColor32{128, 128, 255, 255}, 2)) << Show(Px(f, 5, 5));
+  EXPECT_EQ(Px(f, 25, 5), (TColor32{0, 0, 255, 255}));
+
+  // In 3D mode nearer things hide farther ones, and fully transparent
+  // pixels leave the depth buffer alone.
+  Device().Set3DMode(true, false);
+  ClearTarget(0, 1);
+  SetCurrentDepth(100);
+  DrawSetColour(0x0000FF);
+  DrawRectangle(0, 0, 10, 10, false);
+  SetCurrentDepth(200);
+  DrawSetColour(0x00FF00);
+  DrawRectangle(0, 0, 20, 20, false);
+  SetCurrentDepth(0);
+  DrawSetAlpha(0);
+  DrawRectangle(30, 0, 40, 10, false);
+  DrawSetAlpha(1);
+  SetCurrentDepth(100);
+  DrawRectangle(30, 0, 40, 10, false);
+  f = Frame();
+  EXPECT_EQ(Px(f, 5, 5), (TColor32{0, 0, 255, 255}));
+  EXPECT_EQ(Px(f, 15, 15), (TColor32{0, 255, 0, 255}));
+  EXPECT_EQ(Px(f, 35, 5), (TColor32{0, 255, 0, 255}));
+  // Without hidden-surface removal, later drawing simply covers.
+  Device().SetHiddenSurface(false);
+  SetCurrentDepth(300);
+  DrawRectangle(0, 0, 4, 4, false);
+  EXPECT_EQ(Px(Frame(), 2, 2), (TColor32{0, 255, 0, 255}));
+  Device().SetHiddenSurface(true);
+  Device().Set3DMode(false, false);
+  SetCurrentDepth(0);
+}
