@@ -1,0 +1,829 @@
+#include "graphics/Graphics_D3D.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+
+#include <glm/ext/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "graphics/Graphics_Display.h"
+#include "graphics/Graphics_Texture.h"
+#include "graphics/Graphics_Util.h"
+#include "graphics/Graphics_Window.h"
+#include "platform/Platform_Window.h"
+
+namespace {
+// Largest batch; a multiple of 2, 3 and 6 so whole primitives always fit.
+constexpr size_t BATCH_VERTICES = 60000;
+
+const char* VERTEX_SHADER = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec4 a_colour;
+layout(location = 2) in vec2 a_uv;
+uniform mat4 u_mvp;
+uniform mat4 u_modelview;
+uniform vec2 u_pixel;
+out vec4 v_colour;
+flat out vec4 v_flat;
+out vec2 v_uv;
+out float v_depth;
+void main() {
+  vec4 p = u_mvp * vec4(a_pos, 1.0);
+  // Rows are stored from the top, as the game sees them, so that edges that
+  // fall exactly on pixel centres are filled by the same rule.
+  p.y = -p.y;
+  // The game's pixel centres lie on whole coordinates; ours lie on halves.
+  p.xy += u_pixel * p.w;
+  // Its depth range is 0..1; ours is -1..1.
+  p.z = 2.0 * p.z - p.w;
+  gl_Position = p;
+  v_colour = a_colour;
+  v_flat = a_colour;
+  v_uv = a_uv;
+  v_depth = (u_modelview * vec4(a_pos, 1.0)).z;
+}
+)";
+
+const char* FRAGMENT_SHADER = R"(#version 330 core
+in vec4 v_colour;
+flat in vec4 v_flat;
+in vec2 v_uv;
+in float v_depth;
+uniform sampler2D u_tex;
+uniform int u_useTex;
+uniform int u_modulate;
+uniform int u_smooth;
+uniform int u_alphaTest;
+uniform int u_fog;
+uniform vec3 u_fogColour;
+uniform vec2 u_fogRange;
+out vec4 o_colour;
+void main() {
+  vec4 diffuse = u_smooth != 0 ? v_colour : v_flat;
+  // A stage without a texture reads as opaque white.
+  vec4 texel = u_useTex != 0 ? texture(u_tex, v_uv) : vec4(1.0);
+  vec4 c = u_modulate != 0 ? texel * diffuse : texel;
+  if (u_alphaTest != 0 && c.a <= 0.0) discard;
+  if (u_fog != 0) {
+    float span = u_fogRange.y - u_fogRange.x;
+    float f = span > 0.0 ? clamp((u_fogRange.y - v_depth) / span, 0.0, 1.0) : (v_depth < u_fogRange.y ? 1.0 : 0.0);
+    c.rgb = mix(u_fogColour, c.rgb, f);
+  }
+  o_colour = c;
+}
+)";
+
+GLenum BlendFactor(int factor, bool source) {
+  switch (factor) {
+    case BLEND_ZERO: return GL_ZERO;
+    case BLEND_ONE: return GL_ONE;
+    case BLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case BLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case BLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case BLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case BLEND_DESTALPHA: return GL_DST_ALPHA;
+    case BLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case BLEND_DESTCOLOR: return GL_DST_COLOR;
+    case BLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case BLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    case BLEND_BOTHSRCALPHA: return source ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
+    case BLEND_BOTHINVSRCALPHA: return source ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
+    // Values outside the set fall back to the device's own defaults.
+    default: return source ? GL_ONE : GL_ZERO;
+  }
+}
+
+GLuint Compile(GLenum type, const char* text) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &text, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    std::fprintf(stderr, "shader: %s\n", log);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+}  // namespace
+
+uint32_t DeviceColour(int colour, double alpha) {
+  uint32_t a = static_cast<uint32_t>(RoundInt(std::clamp(alpha * 255.0, 0.0, 255.0)));
+  uint32_t c = static_cast<uint32_t>(colour);
+  return a << 24 | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+}
+
+CGraphicsDevice& Device() {
+  static CGraphicsDevice device;
+  return device;
+}
+
+CGraphicsDevice::~CGraphicsDevice() = default;
+
+bool CGraphicsDevice::CreateScreenBuffer(int samples, bool depth16) {
+  DestroyScreenBuffer();
+  while (glGetError() != GL_NO_ERROR) {}
+  d_samples = samples;
+  glGenFramebuffers(1, &d_fbo);
+  glGenRenderbuffers(1, &d_colour);
+  glGenRenderbuffers(1, &d_depth);
+  glBindFramebuffer(GL_FRAMEBUFFER, d_fbo);
+  // No alpha channel: the desktop's back buffer has none, so destination
+  // alpha reads as 1 on the screen, as it does on the game's own platform.
+  glBindRenderbuffer(GL_RENDERBUFFER, d_colour);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGB8, d_bufW, d_bufH);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, d_colour);
+  glBindRenderbuffer(GL_RENDERBUFFER, d_depth);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, depth16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH24_STENCIL8,
+                                   d_bufW, d_bufH);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, depth16 ? GL_DEPTH_ATTACHMENT : GL_DEPTH_STENCIL_ATTACHMENT,
+                            GL_RENDERBUFFER, d_depth);
+  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (ok && samples > 0) {
+    glGenFramebuffers(1, &d_resolveFbo);
+    glGenRenderbuffers(1, &d_resolveColour);
+    glBindFramebuffer(GL_FRAMEBUFFER, d_resolveFbo);
+    glBindRenderbuffer(GL_RENDERBUFFER, d_resolveColour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, d_bufW, d_bufH);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, d_resolveColour);
+    ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  } else {
+    d_resolveFbo = d_fbo;
+  }
+  ok = ok && glGetError() == GL_NO_ERROR;
+  if (!ok) DestroyScreenBuffer();
+  glBindFramebuffer(GL_FRAMEBUFFER, d_fbo);
+  return ok;
+}
+
+void CGraphicsDevice::DestroyScreenBuffer() {
+  if (d_resolveFbo && d_resolveFbo != d_fbo) glDeleteFramebuffers(1, &d_resolveFbo);
+  if (d_resolveColour) glDeleteRenderbuffers(1, &d_resolveColour);
+  if (d_fbo) glDeleteFramebuffers(1, &d_fbo);
+  if (d_colour) glDeleteRenderbuffers(1, &d_colour);
+  if (d_depth) glDeleteRenderbuffers(1, &d_depth);
+  d_fbo = d_colour = d_depth = d_resolveFbo = d_resolveColour = 0;
+}
+
+bool CGraphicsDevice::BuildShader() {
+  GLuint vs = Compile(GL_VERTEX_SHADER, VERTEX_SHADER);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER);
+  if (!vs || !fs) return false;
+  d_program = glCreateProgram();
+  glAttachShader(d_program, vs);
+  glAttachShader(d_program, fs);
+  glLinkProgram(d_program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(d_program, GL_LINK_STATUS, &ok);
+  if (!ok) return false;
+  glUseProgram(d_program);
+  u_mvp = glGetUniformLocation(d_program, "u_mvp");
+  u_modelview = glGetUniformLocation(d_program, "u_modelview");
+  u_pixel = glGetUniformLocation(d_program, "u_pixel");
+  u_useTex = glGetUniformLocation(d_program, "u_useTex");
+  u_modulate = glGetUniformLocation(d_program, "u_modulate");
+  u_smooth = glGetUniformLocation(d_program, "u_smooth");
+  u_alphaTest = glGetUniformLocation(d_program, "u_alphaTest");
+  u_fog = glGetUniformLocation(d_program, "u_fog");
+  u_fogColour = glGetUniformLocation(d_program, "u_fogColour");
+  u_fogRange = glGetUniformLocation(d_program, "u_fogRange");
+  u_tex = glGetUniformLocation(d_program, "u_tex");
+  glUniform1i(u_tex, 0);
+
+  glGenVertexArrays(1, &d_vao);
+  glBindVertexArray(d_vao);
+  glGenBuffers(1, &d_vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, d_vbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(RVertex), reinterpret_cast<void*>(offsetof(RVertex, x)));
+  // The colour is stored 0xAARRGGBB: bytes B, G, R, A in memory.
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RVertex),
+                        reinterpret_cast<void*>(offsetof(RVertex, colour)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(RVertex), reinterpret_cast<void*>(offsetof(RVertex, u)));
+  glGenSamplers(1, &d_sampler);
+  glBindSampler(0, d_sampler);
+  return true;
+}
+
+bool CGraphicsDevice::CreateDevice(int width, int height, bool vsync) {
+  if (d_created) ReleaseDevice();
+  d_vsync = vsync;
+  d_drawW = std::min(width, DisplayWidth());
+  d_drawH = std::min(height, DisplayHeight());
+  int depth = DisplayColourDepth();
+  if (depth != 16 && depth != 32) {
+    ShowFailureMessage(
+        u"This program requires 16-bit (High Color) or 32-bit (Full Color) mode. Please change this in your "
+        u"display properties and run again.");
+    return false;
+  }
+  if (!GameWindow().AttachWindow() || !PlatformWindow().CreateGLContext()) {
+    ShowFailureMessage(
+        u"Failed to initialize Direct3D. Old graphics cards do not support this. Also make sure version 8.0 or "
+        u"later of DirectX is installed on your machine.");
+    return false;
+  }
+  RDisplayMode mode;
+  if (!DesktopMode(mode)) {
+    ShowFailureMessage(u"Failed to retrieve display mode.");
+    return false;
+  }
+  // The back buffer has the desktop's size for the whole run, so a change of
+  // room size never recreates it.
+  d_bufW = mode.w;
+  d_bufH = mode.h;
+  d_aaRequested = 0;
+  if (!CreateScreenBuffer(0, false) && !CreateScreenBuffer(0, false) && !CreateScreenBuffer(0, true)) {
+    ShowFailureMessage(
+        u"Failed to initialize drawing surfaces. Please check that your graphics card meets the minimum "
+        u"requirements and that your drivers are up-to-date. If your graphics card has little memory, try "
+        u"switching your computer to a lower resolution.");
+    PlatformWindow().DestroyGLContext();
+    return false;
+  }
+  if (!BuildShader()) {
+    ShowFailureMessage(u"Failed to initialize drawing surfaces.");
+    DestroyScreenBuffer();
+    PlatformWindow().DestroyGLContext();
+    return false;
+  }
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  d_aaSupport = 0;
+  for (int s : {2, 4, 8, 16})
+    if (s <= maxSamples) d_aaSupport |= s;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &d_maxTexture);
+  glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex
+  glEnable(GL_BLEND);
+  glEnable(GL_SCISSOR_TEST);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  d_batch.reserve(BATCH_VERTICES);
+  d_created = true;
+  PlatformWindow().SetSwapInterval(d_vsync ? 1 : 0);
+
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  SetViewport(0, 0, d_drawW, d_drawH);
+  SetProjection(0, 0, d_drawW, d_drawH, 0);
+  ClearTextures();
+  ApplyRenderSettings();
+  return true;
+}
+
+bool CGraphicsDevice::ResetDevice() {
+  if (!d_created) return false;
+  RDisplayMode mode;
+  if (!DesktopMode(mode)) return false;
+  if (d_aaRequested != 0 && !(d_aaSupport & d_aaRequested)) d_aaRequested = 0;
+  Flush();
+  SetRenderTarget(0);
+  if (d_onLoseTargets) d_onLoseTargets();
+  DropTargets();
+  if (!CreateScreenBuffer(d_aaRequested, false)) {
+    d_aaRequested = 0;
+    if (!CreateScreenBuffer(0, false) && !CreateScreenBuffer(0, true)) {
+      // Nothing is left to draw into; the caller decides how to end.
+      ShowFailureMessage(u"Failed to initialize drawing surfaces.");
+      d_created = false;
+      return false;
+    }
+  }
+  BindTarget();
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 0);
+  glClearDepth(1.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  ApplyRenderSettings();
+  return true;
+}
+
+void CGraphicsDevice::ReleaseDevice() {
+  if (!d_created) return;
+  d_batch.clear();
+  d_target = 0;
+  DropTargets();
+  ForgetTextures();
+  DestroyScreenBuffer();
+  if (d_sampler) glDeleteSamplers(1, &d_sampler);
+  if (d_vbo) glDeleteBuffers(1, &d_vbo);
+  if (d_vao) glDeleteVertexArrays(1, &d_vao);
+  if (d_program) glDeleteProgram(d_program);
+  d_sampler = d_vbo = d_vao = d_program = 0;
+  d_vboCapacity = 0;
+  PlatformWindow().DestroyGLContext();
+  d_created = false;
+}
+
+bool CGraphicsDevice::BeginFrame() { return d_created; }
+
+bool CGraphicsDevice::EndFrame() {
+  if (!d_created) return false;
+  Present(true);
+  return true;
+}
+
+bool CGraphicsDevice::RepeatPresent() {
+  if (!d_created) return false;
+  Present(false);
+  return true;
+}
+
+void CGraphicsDevice::ResolveScreen() {
+  if (d_samples == 0) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, d_fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d_resolveFbo);
+  glDisable(GL_SCISSOR_TEST);
+  glBlitFramebuffer(0, 0, d_bufW, d_bufH, 0, 0, d_bufW, d_bufH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glEnable(GL_SCISSOR_TEST);
+}
+
+void CGraphicsDevice::BindTarget() {
+  glBindFramebuffer(GL_FRAMEBUFFER, d_target ? d_targets[d_target].fbo : d_fbo);
+  glViewport(d_vpX, d_vpY, d_vpW, d_vpH);
+  glScissor(d_vpX, d_vpY, d_vpW, d_vpH);
+}
+
+void CGraphicsDevice::Present(bool endFrame) {
+  Flush();
+  if (endFrame) {
+    d_drawCallsLast = d_drawCalls;
+    d_drawCalls = 0;
+  }
+  ResolveScreen();
+  int cx, cy, cw, ch;
+  GameWindow().CurrentClient(cx, cy, cw, ch);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, d_resolveFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, cw, ch);
+  // The window colour fills whatever the game image leaves free.
+  uint32_t back = DeviceColour(GameWindow().Colour(), 1.0);
+  glClearColor((back >> 16 & 0xFF) / 255.0f, (back >> 8 & 0xFF) / 255.0f, (back & 0xFF) / 255.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  RDestRect d = GameWindow().GetDestRect();
+  bool same = d.width == d_drawW && d.height == d_drawH;
+  // The window's rows run from the bottom: the copy turns the image over.
+  glBlitFramebuffer(0, 0, d_drawW, d_drawH, d.left, ch - d.top, d.left + d.width, ch - d.top - d.height,
+                    GL_COLOR_BUFFER_BIT,
+                    same || !d_settings.interpolation ? GL_NEAREST : GL_LINEAR);
+  PlatformWindow().SwapBuffers();
+  glEnable(GL_SCISSOR_TEST);
+  BindTarget();
+}
+
+void CGraphicsDevice::SetDrawSize(int width, int height) {
+  int maxW = d_created ? d_bufW : DisplayWidth();
+  int maxH = d_created ? d_bufH : DisplayHeight();
+  width = std::min(width, maxW);
+  height = std::min(height, maxH);
+  if (width == d_drawW && height == d_drawH) return;
+  d_drawW = width;
+  d_drawH = height;
+  SetViewport(0, 0, width, height);
+  SetProjection(0, 0, width, height, 0);
+}
+
+void CGraphicsDevice::SetViewport(int x, int y, int width, int height) {
+  if (!d_created) return;
+  Flush();
+  d_vpX = x;
+  d_vpY = y;
+  d_vpW = std::max(width, 0);
+  d_vpH = std::max(height, 0);
+  BindTarget();
+  glUniform2f(u_pixel, d_vpW > 0 ? 1.0f / d_vpW : 0.0f, d_vpH > 0 ? 1.0f / d_vpH : 0.0f);
+}
+
+void CGraphicsDevice::SetProjection(double x, double y, double w, double h, double angle) {
+  if (!d_created) return;
+  Flush();
+  float fx = static_cast<float>(x), fy = static_cast<float>(y);
+  float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  float theta = static_cast<float>(-angle * M_PI / 180.0);
+  glm::vec3 up(std::sin(theta), std::cos(theta), 0.0f);
+  glm::vec3 target(fx + fw / 2, fy + fh / 2, 0.0f);
+  const float zn = 1.0f, zf = 32000.0f;
+  glm::mat4 p(0.0f);
+  if (d_3d && d_perspective) {
+    glm::vec3 eye(target.x, target.y, -fw);
+    d_view = glm::lookAtLH(eye, target, up);
+    // A perspective of width 1 and height h / w at distance 1 from an eye w
+    // away: the plane z = 0 fills the viewport exactly.
+    float pw = 1.0f, ph = fw != 0 ? fh / fw : 0.0f;
+    p[0][0] = 2 * zn / pw;
+    p[1][1] = ph != 0 ? 2 * zn / ph : 0.0f;
+    p[2][2] = zf / (zf - zn);
+    p[2][3] = 1.0f;
+    p[3][2] = -zn * zf / (zf - zn);
+  } else {
+    glm::vec3 eye(target.x, target.y, -16000.0f);
+    d_view = glm::lookAtLH(eye, target, up);
+    // Orthographic with a negative height: the y axis points down.
+    p[0][0] = fw != 0 ? 2 / fw : 0.0f;
+    p[1][1] = fh != 0 ? 2 / -fh : 0.0f;
+    p[2][2] = 1 / (zf - zn);
+    p[3][2] = -zn / (zf - zn);
+    p[3][3] = 1.0f;
+  }
+  d_proj = p;
+  UpdateMatrices();
+}
+
+void CGraphicsDevice::SetWorld(const glm::mat4& world) {
+  if (!d_created) { d_world = world; return; }
+  Flush();
+  d_world = world;
+  UpdateMatrices();
+}
+
+void CGraphicsDevice::UpdateMatrices() {
+  glm::mat4 mv = d_view * d_world;
+  glm::mat4 mvp = d_proj * mv;
+  glUniformMatrix4fv(u_mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+  glUniformMatrix4fv(u_modelview, 1, GL_FALSE, glm::value_ptr(mv));
+}
+
+bool CGraphicsDevice::CaptureScreen(int x, int y, int w, int h, TBitmap32& out) {
+  out.Clear();
+  if (!d_created) return false;
+  if (x < 0) x = 0;
+  if (y < 0) y = 0;
+  if (static_cast<int64_t>(x) + w > d_drawW) w = d_drawW - x;
+  if (static_cast<int64_t>(y) + h > d_drawH) h = d_drawH - y;
+  if (w <= 0 || h <= 0) return false;
+  Flush();
+  ResolveScreen();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, d_resolveFbo);
+  out.Create(w, h);
+  glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, out.s_data.data());
+  BindTarget();
+  return true;
+}
+
+uint32_t CGraphicsDevice::ReadScreenPixel(int x, int y) {
+  TBitmap32 one;
+  if (!CaptureScreen(x, y, 1, 1, one)) return 0;
+  TColor32 c = one.s_data[0];
+  return c.r | c.g << 8 | c.b << 16;
+}
+
+bool CGraphicsDevice::ReadWindowPixels(TBitmap32& out) {
+  out.Clear();
+  if (!d_created) return false;
+  int cx, cy, cw, ch;
+  GameWindow().CurrentClient(cx, cy, cw, ch);
+  if (cw <= 0 || ch <= 0) return false;
+  Flush();
+  TBitmap32 rows(cw, ch);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadPixels(0, 0, cw, ch, GL_BGRA, GL_UNSIGNED_BYTE, rows.s_data.data());
+  BindTarget();
+  out.Create(cw, ch);
+  for (int r = 0; r < ch; ++r)  // the window's rows run from the bottom
+    std::copy_n(rows.s_data.begin() + static_cast<size_t>(ch - 1 - r) * cw, cw,
+                out.s_data.begin() + static_cast<size_t>(r) * cw);
+  return true;
+}
+
+void CGraphicsDevice::ApplyRenderSettings() {
+  if (!d_created) return;
+  Flush();
+  ApplyCulling();
+  ApplyBlend();
+  ApplyShadeUniforms();
+  ApplyDepthState();
+  ApplyFog();
+  d_wrap = d_settings.textureRepeat;
+  ApplySampler();
+}
+
+void CGraphicsDevice::ApplyCulling() {
+  // The game culls triangles that run counter-clockwise on the screen; with
+  // rows stored from the top that is clockwise to GL.
+  if (d_settings.culling) {
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+  } else {
+    glDisable(GL_CULL_FACE);
+  }
+}
+
+void CGraphicsDevice::ApplyBlend() {
+  GLenum src = BlendFactor(d_settings.srcBlend, true);
+  GLenum dst = BlendFactor(d_settings.destBlend, false);
+  // These two set both factors from the source setting alone.
+  if (d_settings.srcBlend == BLEND_BOTHSRCALPHA || d_settings.srcBlend == BLEND_BOTHINVSRCALPHA)
+    dst = BlendFactor(d_settings.srcBlend, false);
+  while (glGetError() != GL_NO_ERROR) {}
+  glBlendFunc(src, dst);
+  // Older contexts take the saturating factor only as the source factor.
+  if (glGetError() != GL_NO_ERROR) glBlendFunc(src, GL_ZERO);
+}
+
+void CGraphicsDevice::ApplyShadeUniforms() {
+  glUniform1i(u_smooth, d_settings.smoothShading ? 1 : 0);
+  glUniform1i(u_modulate, d_settings.textureBlending ? 1 : 0);
+}
+
+void CGraphicsDevice::ApplyDepthState() {
+  bool on = d_3d && d_settings.hiddenSurface;
+  if (on) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  glUniform1i(u_alphaTest, on ? 1 : 0);
+}
+
+void CGraphicsDevice::ApplyFog() {
+  glUniform1i(u_fog, d_settings.fog ? 1 : 0);
+  uint32_t c = static_cast<uint32_t>(d_settings.fogColour);
+  glUniform3f(u_fogColour, (c & 0xFF) / 255.0f, (c >> 8 & 0xFF) / 255.0f, (c >> 16 & 0xFF) / 255.0f);
+  glUniform2f(u_fogRange, static_cast<float>(d_settings.fogStart), static_cast<float>(d_settings.fogEnd));
+}
+
+void CGraphicsDevice::ApplySampler() {
+  GLint filter = d_settings.interpolation ? GL_LINEAR : GL_NEAREST;
+  GLint wrap = d_wrap ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glSamplerParameteri(d_sampler, GL_TEXTURE_MIN_FILTER, filter);
+  glSamplerParameteri(d_sampler, GL_TEXTURE_MAG_FILTER, filter);
+  glSamplerParameteri(d_sampler, GL_TEXTURE_WRAP_S, wrap);
+  glSamplerParameteri(d_sampler, GL_TEXTURE_WRAP_T, wrap);
+}
+
+void CGraphicsDevice::SetCulling(bool on) {
+  if (!d_created) return;
+  Flush();
+  d_settings.culling = on;
+  ApplyCulling();
+}
+
+void CGraphicsDevice::SetBlendFactors(int source, int destination) {
+  d_settings.srcBlend = source;
+  d_settings.destBlend = destination;
+  if (!d_created) return;
+  Flush();
+  ApplyBlend();
+}
+
+void CGraphicsDevice::SetBlendMode(int mode) {
+  switch (mode) {
+    case 1: SetBlendFactors(BLEND_SRCALPHA, BLEND_ONE); break;
+    case 2: SetBlendFactors(BLEND_SRCALPHA, BLEND_INVSRCCOLOR); break;
+    case 3: SetBlendFactors(BLEND_ZERO, BLEND_INVSRCCOLOR); break;
+    default: SetBlendFactors(BLEND_SRCALPHA, BLEND_INVSRCALPHA); break;
+  }
+}
+
+void CGraphicsDevice::SetLighting(bool on) {
+  if (d_created) Flush();
+  d_settings.lighting = on;
+}
+
+void CGraphicsDevice::SetSmoothShading(bool on) {
+  d_settings.smoothShading = on;
+  if (!d_created) return;
+  Flush();
+  ApplyShadeUniforms();
+}
+
+void CGraphicsDevice::SetHiddenSurface(bool on) {
+  if (!d_created) return;
+  Flush();
+  d_settings.hiddenSurface = on;
+  ApplyDepthState();
+}
+
+void CGraphicsDevice::SetFog(bool on, int colour, double start, double end) {
+  d_settings.fog = on;
+  d_settings.fogColour = colour;
+  d_settings.fogStart = start;
+  d_settings.fogEnd = end;
+  if (!d_created) return;
+  Flush();
+  ApplyFog();
+}
+
+void CGraphicsDevice::SetInterpolation(bool on) {
+  if (!d_created) return;
+  Flush();
+  d_settings.interpolation = on;
+  ApplySampler();
+}
+
+void CGraphicsDevice::SetTextureBlending(bool on) {
+  if (!d_created) return;
+  Flush();
+  d_settings.textureBlending = on;
+  ApplyShadeUniforms();
+}
+
+void CGraphicsDevice::SetTextureRepeat(bool on) {
+  if (!d_created) return;
+  Flush();
+  d_settings.textureRepeat = on;
+  d_wrap = on;
+  ApplySampler();
+}
+
+void CGraphicsDevice::Set3DMode(bool on, bool perspective) {
+  if (d_created) Flush();
+  d_3d = on;
+  d_perspective = perspective;
+  if (d_created) ApplyDepthState();
+}
+
+void CGraphicsDevice::ClampTextureAddressing() {
+  if (!d_created || !d_wrap) return;
+  Flush();
+  d_wrap = false;
+  ApplySampler();
+}
+
+void CGraphicsDevice::SetVsync(bool on) {
+  d_vsync = on;
+  if (d_created) PlatformWindow().SetSwapInterval(on ? 1 : 0);
+}
+
+void CGraphicsDevice::RequestDisplayReset(int level) {
+  d_aaRequested = (level == 2 || level == 4 || level == 8) ? level : 0;
+  d_resetPending = true;
+}
+
+void CGraphicsDevice::PerformDisplayReset() {
+  RestoreDisplayMode();
+  ResetDevice();
+  d_resetPending = false;
+  BeginFrame();
+}
+
+void CGraphicsDevice::Draw(int kind, const RVertex* v, int count, unsigned texture) {
+  if (!d_created || count <= 0) return;
+  GLenum mode;
+  switch (kind) {
+    case PRIM_POINTLIST: mode = GL_POINTS; break;
+    case PRIM_LINELIST: case PRIM_LINESTRIP: mode = GL_LINES; break;
+    case PRIM_TRIANGLELIST: case PRIM_TRIANGLESTRIP: case PRIM_TRIANGLEFAN: mode = GL_TRIANGLES; break;
+    default: return;
+  }
+  size_t n = static_cast<size_t>(count), needed = n;
+  switch (kind) {
+    case PRIM_LINESTRIP: needed = (n - 1) * 2; break;
+    case PRIM_TRIANGLESTRIP: case PRIM_TRIANGLEFAN: needed = n >= 3 ? (n - 2) * 3 : 0; break;
+    default: break;
+  }
+  if (static_cast<int>(mode) != d_batchMode || texture != d_batchTexture ||
+      d_batch.size() + needed > BATCH_VERTICES) {
+    Flush();
+    d_batchMode = static_cast<int>(mode);
+    d_batchTexture = texture;
+  }
+  // Strips and fans become lists so that neighbouring draws can share a call.
+  switch (kind) {
+    case PRIM_POINTLIST:
+      d_batch.insert(d_batch.end(), v, v + count);
+      break;
+    case PRIM_LINELIST:
+      d_batch.insert(d_batch.end(), v, v + (count - count % 2));
+      break;
+    case PRIM_LINESTRIP:
+      for (int i = 0; i + 1 < count; ++i) {
+        d_batch.push_back(v[i]);
+        d_batch.push_back(v[i + 1]);
+      }
+      break;
+    case PRIM_TRIANGLELIST:
+      d_batch.insert(d_batch.end(), v, v + (count - count % 3));
+      break;
+    case PRIM_TRIANGLESTRIP:
+      // Every other triangle of a strip runs the other way round; written
+      // starting from its first vertex, which gives flat shading its colour.
+      for (int i = 0; i + 2 < count; ++i) {
+        d_batch.push_back(v[i]);
+        d_batch.push_back(v[i % 2 == 0 ? i + 1 : i + 2]);
+        d_batch.push_back(v[i % 2 == 0 ? i + 2 : i + 1]);
+      }
+      break;
+    case PRIM_TRIANGLEFAN:
+      for (int i = 0; i + 2 < count; ++i) {
+        d_batch.push_back(v[0]);
+        d_batch.push_back(v[i + 1]);
+        d_batch.push_back(v[i + 2]);
+      }
+      break;
+  }
+}
+
+void CGraphicsDevice::Flush() {
+  if (d_batch.empty()) return;
+  glBindBuffer(GL_ARRAY_BUFFER, d_vbo);
+  size_t bytes = d_batch.size() * sizeof(RVertex);
+  if (bytes > d_vboCapacity) {
+    d_vboCapacity = std::max(bytes, BATCH_VERTICES * sizeof(RVertex));
+    glBufferData(GL_ARRAY_BUFFER, d_vboCapacity, nullptr, GL_STREAM_DRAW);
+  } else {
+    glBufferData(GL_ARRAY_BUFFER, d_vboCapacity, nullptr, GL_STREAM_DRAW);  // orphan the old storage
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, d_batch.data());
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, d_batchTexture);
+  glUniform1i(u_useTex, d_batchTexture != 0 ? 1 : 0);
+  glDrawArrays(static_cast<GLenum>(d_batchMode), 0, static_cast<GLsizei>(d_batch.size()));
+  ++d_drawCalls;
+  d_batch.clear();
+}
+
+void CGraphicsDevice::Clear(uint32_t colour, bool depth) {
+  if (!d_created) return;
+  Flush();
+  glClearColor((colour >> 16 & 0xFF) / 255.0f, (colour >> 8 & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
+               (colour >> 24 & 0xFF) / 255.0f);
+  glClearDepth(1.0);
+  glClearStencil(0);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
+}
+
+bool CGraphicsDevice::SetRenderTarget(unsigned texture) {
+  if (!d_created) return false;
+  if (texture == d_target) return true;
+  Flush();
+  if (texture != 0 && !d_targets.count(texture)) {
+    GLint w = 0, h = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    RTarget t;
+    glGenFramebuffers(1, &t.fbo);
+    glGenRenderbuffers(1, &t.depth);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    if (w <= 0 || h <= 0 || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      glDeleteFramebuffers(1, &t.fbo);
+      glDeleteRenderbuffers(1, &t.depth);
+      BindTarget();
+      return false;
+    }
+    d_targets[texture] = t;
+  }
+  d_target = texture;
+  BindTarget();
+  return true;
+}
+
+void CGraphicsDevice::ForgetRenderTarget(unsigned texture) {
+  auto it = d_targets.find(texture);
+  if (it == d_targets.end()) return;
+  if (d_target == texture) SetRenderTarget(0);
+  glDeleteFramebuffers(1, &it->second.fbo);
+  glDeleteRenderbuffers(1, &it->second.depth);
+  d_targets.erase(it);
+}
+
+void CGraphicsDevice::DropTargets() {
+  for (auto& [texture, t] : d_targets) {
+    glDeleteFramebuffers(1, &t.fbo);
+    glDeleteRenderbuffers(1, &t.depth);
+  }
+  d_targets.clear();
+}
+
+bool CGraphicsDevice::ReadTexturePixels(unsigned texture, int x, int y, int w, int h, TBitmap32& out) {
+  out.Clear();
+  if (!d_created || texture == 0 || w <= 0 || h <= 0 || x < 0 || y < 0) return false;
+  Flush();
+  unsigned previous = d_target;
+  if (!SetRenderTarget(texture)) return false;
+  GLint tw = 0, th = 0;
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &tw);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
+  bool ok = static_cast<int64_t>(x) + w <= tw && static_cast<int64_t>(y) + h <= th;
+  if (ok) {
+    out.Create(w, h);
+    glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, out.s_data.data());
+  }
+  SetRenderTarget(previous);
+  return ok;
+}

@@ -1,0 +1,195 @@
+#pragma once
+// The one drawing device, on OpenGL 3.3 core. It keeps the saved render
+// settings and applies them with the meaning the game expects (blend factors
+// numbered as the blend constants, texture stage modulate or select, ...),
+// draws everything into an off-screen back buffer the size of the desktop, and
+// presents its top-left draw area scaled into the window.
+//
+// Vertices are batched: consecutive primitives of one kind with one texture
+// and unchanged state go to the GPU in one draw call. Every state change
+// flushes first, so the order of drawing is kept exactly.
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include <cstddef>  // the bitmap header uses size_t
+
+#include "graphics/BM32_Bitmap.h"
+
+// Blend factors, as the scripts number them.
+enum : int {
+  BLEND_ZERO = 1, BLEND_ONE, BLEND_SRCCOLOR, BLEND_INVSRCCOLOR, BLEND_SRCALPHA, BLEND_INVSRCALPHA,
+  BLEND_DESTALPHA, BLEND_INVDESTALPHA, BLEND_DESTCOLOR, BLEND_INVDESTCOLOR, BLEND_SRCALPHASAT,
+  BLEND_BOTHSRCALPHA, BLEND_BOTHINVSRCALPHA
+};
+
+// Primitive kinds, as the scripts number them.
+enum : int {
+  PRIM_POINTLIST = 1, PRIM_LINELIST, PRIM_LINESTRIP, PRIM_TRIANGLELIST, PRIM_TRIANGLESTRIP, PRIM_TRIANGLEFAN
+};
+
+// One vertex: position, colour 0xAARRGGBB, texture coordinate.
+struct RVertex {
+  float x = 0, y = 0, z = 0;
+  uint32_t colour = 0xFFFFFFFF;
+  float u = 0, v = 0;
+};
+static_assert(sizeof(RVertex) == 24);
+
+struct RRenderSettings {
+  bool culling = false;
+  int srcBlend = BLEND_SRCALPHA;
+  int destBlend = BLEND_INVSRCALPHA;
+  bool lighting = false;
+  bool smoothShading = true;
+  bool hiddenSurface = true;
+  bool fog = false;
+  int fogColour = 0;  // script colour
+  double fogStart = 0.0, fogEnd = 1.0;
+  bool interpolation = false;
+  bool textureBlending = true;
+  bool textureRepeat = false;
+};
+
+class CGraphicsDevice {
+ public:
+  ~CGraphicsDevice();
+
+  // Creates the device on the game window (attached on demand).
+  bool CreateDevice(int width, int height, bool vsync);
+  bool ResetDevice();
+  void ReleaseDevice();
+  bool Exists() const { return d_created; }
+
+  bool BeginFrame();
+  bool EndFrame();
+  bool RepeatPresent();
+
+  void SetDrawSize(int width, int height);
+  void GetDrawSize(int& width, int& height) const { width = d_drawW; height = d_drawH; }
+  void SetViewport(int x, int y, int width, int height);
+  void SetProjection(double x, double y, double w, double h, double angle);
+  // World transform of 3D drawing; identity for 2D.
+  void SetWorld(const glm::mat4& world);
+  const glm::mat4& View() const { return d_view; }
+  const glm::mat4& Projection() const { return d_proj; }
+
+  // The rectangle of the draw area as a bitmap, or false when it is empty.
+  bool CaptureScreen(int x, int y, int w, int h, TBitmap32& out);
+  // Colour with red in the low byte; 0 when the pixel cannot be read.
+  uint32_t ReadScreenPixel(int x, int y);
+  // What the last present put into the window, rows from the top. Only
+  // meaningful where a swap keeps the buffer (the headless drivers do).
+  bool ReadWindowPixels(TBitmap32& out);
+
+  void ApplyRenderSettings();
+  const RRenderSettings& Settings() const { return d_settings; }
+  void SetCulling(bool on);
+  void SetBlendFactors(int source, int destination);
+  void SetBlendMode(int mode);
+  void SetLighting(bool on);
+  void SetSmoothShading(bool on);
+  void SetHiddenSurface(bool on);
+  void SetFog(bool on, int colour, double start, double end);
+  void SetInterpolation(bool on);
+  void SetTextureBlending(bool on);
+  void SetTextureRepeat(bool on);
+  // 3D mode and its perspective flag, owned by 3D drawing; they change how
+  // hidden-surface removal and the projection work.
+  void Set3DMode(bool on, bool perspective);
+  bool Mode3D() const { return d_3d; }
+  // Textured rectangles clamp the texture without touching the saved setting.
+  void ClampTextureAddressing();
+
+  bool Vsync() const { return d_vsync; }
+  void SetVsync(bool on);
+  // Anti-aliasing levels the device can do (bits 2, 4, 8, 16).
+  int AntiAliasSupport() const { return d_aaSupport; }
+  void RequestDisplayReset(int level);
+  bool DisplayResetPending() const { return d_resetPending; }
+  void ClearDisplayResetPending() { d_resetPending = false; }
+  int RequestedAntiAlias() const { return d_aaRequested; }
+  // The main loop's part after a present while a reset is pending: back to
+  // the desktop's own mode, reset, and open the next frame.
+  void PerformDisplayReset();
+
+  // Queues a primitive of the given kind; texture is a GL texture name or 0.
+  void Draw(int kind, const RVertex* vertices, int count, unsigned texture);
+  // Clears the current viewport: colour 0xAARRGGBB, depth 1.
+  void Clear(uint32_t colour, bool depth = true);
+  void Flush();
+
+  int DrawCallsThisFrame() const { return d_drawCalls; }
+  int DrawCallsLastFrame() const { return d_drawCallsLast; }
+  int MaxTextureSize() const { return d_maxTexture; }
+
+  // Drawing goes into a texture (a GL texture name; rows from the top like
+  // the screen) instead of the back buffer; 0 goes back to the screen.
+  // Viewport and projection stay the caller's to set.
+  bool SetRenderTarget(unsigned texture);
+  unsigned RenderTarget() const { return d_target; }
+  // Must be called before the texture itself is deleted.
+  void ForgetRenderTarget(unsigned texture);
+  // Pixels of a texture, rows from the top; false outside it.
+  bool ReadTexturePixels(unsigned texture, int x, int y, int w, int h, TBitmap32& out);
+
+  // Called before a reset, when render targets other than the screen are
+  // lost (drawing surfaces register here).
+  std::function<void()> d_onLoseTargets;
+
+ private:
+  bool CreateScreenBuffer(int samples, bool depth16);
+  void DestroyScreenBuffer();
+  bool BuildShader();
+  void ApplyBlend();
+  void ApplySampler();
+  void ApplyDepthState();
+  void ApplyCulling();
+  void ApplyFog();
+  void ApplyShadeUniforms();
+  void UpdateMatrices();
+  void Present(bool endFrame);
+  void ResolveScreen();
+  void BindTarget();
+  void DropTargets();
+
+  bool d_created = false;
+  bool d_vsync = false;
+  int d_drawW = 640, d_drawH = 480;
+  int d_bufW = 0, d_bufH = 0;        // back buffer: the desktop size at creation
+  int d_vpX = 0, d_vpY = 0, d_vpW = 640, d_vpH = 480;
+  int d_aaSupport = 0, d_aaRequested = 0, d_samples = 0;
+  bool d_resetPending = false;
+  bool d_3d = false, d_perspective = false;
+  bool d_wrap = false;  // the addressing in force, which may differ from the setting
+  int d_maxTexture = 0;
+  RRenderSettings d_settings;
+  glm::mat4 d_view{1.0f}, d_proj{1.0f}, d_world{1.0f};
+
+  // GL objects
+  unsigned d_fbo = 0, d_colour = 0, d_depth = 0;          // where drawing goes
+  unsigned d_resolveFbo = 0, d_resolveColour = 0;         // single-sample copy when anti-aliased
+  unsigned d_program = 0, d_vao = 0, d_vbo = 0, d_sampler = 0;
+  int u_mvp = -1, u_modelview = -1, u_pixel = -1, u_useTex = -1, u_modulate = -1, u_smooth = -1;
+  int u_alphaTest = -1, u_fog = -1, u_fogColour = -1, u_fogRange = -1, u_tex = -1;
+
+  struct RTarget { unsigned fbo = 0, depth = 0; };
+  std::unordered_map<unsigned, RTarget> d_targets;  // by texture name
+  unsigned d_target = 0;                           // 0: the screen
+
+  // batch
+  std::vector<RVertex> d_batch;
+  int d_batchMode = 0;  // GL primitive mode of the batch
+  unsigned d_batchTexture = 0;
+  size_t d_vboCapacity = 0;
+  int d_drawCalls = 0, d_drawCallsLast = 0;
+};
+
+CGraphicsDevice& Device();
+
+// Device colour 0xAARRGGBB of a script colour (red in the low byte) and an
+// alpha real (1 opaque).
+uint32_t DeviceColour(int colour, double alpha);

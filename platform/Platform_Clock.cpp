@@ -1,0 +1,26 @@
+#include "platform/Platform_Clock.h"
+
+#include <chrono>
+#include <thread>
+
+int64_t ClockMicros() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void ClockSleepMillis(int64_t ms) {
+  if (ms <= 0) return;
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void ClockWait(int64_t us, const std::function<void()>& pump) {
+  if (us <= 0) return;
+  int64_t start = ClockMicros();
+  int64_t target = start + us;
+  if (us >= 2000) ClockSleepMillis((us - 1000) / 1000);
+  for (;;) {
+    if (pump) pump();
+    int64_t t = ClockMicros();
+    if (t < start || t >= target) break;
+  }
+}
