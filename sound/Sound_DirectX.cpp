@@ -90,8 +90,8 @@ void ApplyGains(const RSoundSample& s, CSoundVoice& voice) {
   float gain = CentibelGain(s.path->volume);
   float left = gain, right = gain;
   // Pan turns the other side down; 3D instances have no pan.
-  if (s.path->pan > 0) left *= CentibelGain(-s.path->pan);
-  if (s.path->pan < 0) right *= CentibelGain(s.path->pan);
+  if (!IsWorld(s) && s.path->pan > 0) left *= CentibelGain(-s.path->pan);
+  if (!IsWorld(s) && s.path->pan < 0) right *= CentibelGain(s.path->pan);
   voice.SetGains(left, right);
 }
 
