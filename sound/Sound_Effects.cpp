@@ -237,3 +237,9 @@ void CSoundEffects::Route(TAudioId voice) const {
   AudioVoiceSetSends(voice, units.data(), int(units.size()));
   AudioVoiceSetDryGain(voice, float(dry));
 }
+
+std::vector<int> CSoundEffects::Chain() const {
+  std::vector<int> chain;
+  for (const RUnit& u : f_units) chain.push_back(u.bit);
+  return chain;
+}

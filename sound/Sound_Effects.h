@@ -64,6 +64,8 @@ class CSoundEffects {
   // Routes a device voice through the chain (or past it when empty).
   void Route(TAudioId voice) const;
   int Bits() const { return f_bits; }
+  // The effects in the order the sound passes them, as bits.
+  std::vector<int> Chain() const;
 
  private:
   struct RUnit {
