@@ -42,6 +42,8 @@ class CInflateBudget {
   static uint64_t DefaultLimit() { return uint64_t(1) << 30; }
   // Takes n more output bytes; throws EStreamDecompress when over the limit.
   static void Take(uint64_t& local_used, uint64_t n);
+  // Bytes that may still be taken.
+  static uint64_t Allowance(uint64_t local_used);
 
  private:
   uint64_t b_limit;
