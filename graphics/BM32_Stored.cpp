@@ -1,6 +1,5 @@
 #include "graphics/BM32_Stored.h"
 
-#include <cstring>
 
 namespace {
 constexpr int32_t kBitmapVersion = 800;
@@ -20,8 +19,10 @@ bool BitmapLoadFromStream(TBitmap32& bm, CStream& str) {
   if (w <= 0 || h <= 0) return false;
   uint64_t need = static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4;
   if (stored < need) return false;
-  bm.Create(w, h);
-  std::memcpy(bm.s_data.data(), pixels, need);
+  const TColor32* first = reinterpret_cast<const TColor32*>(pixels);  // byte-aligned b, g, r, a
+  bm.s_w = w;
+  bm.s_h = h;
+  bm.s_data.assign(first, first + static_cast<size_t>(w) * h);
   return true;
 }
 
