@@ -28,6 +28,12 @@ void CInflateBudget::Take(uint64_t& local_used, uint64_t n) {
   if (over) throw EStreamDecompress("compressed data inflates beyond the allowed size");
 }
 
+void CInflateBudget::ChargeMemory(uint64_t n) {
+  if (!t_budget) return;
+  t_budget->b_used += n;
+  if (t_budget->b_used > t_budget->b_limit) throw EStreamDecompress("stored data expands beyond the allowed size");
+}
+
 uint64_t CInflateBudget::Allowance(uint64_t local_used) {
   uint64_t limit = t_budget ? t_budget->b_limit : DefaultLimit();
   uint64_t used = t_budget ? t_budget->b_used : local_used;
