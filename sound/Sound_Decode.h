@@ -36,5 +36,8 @@ bool SoundDataIsMidi(const uint8_t* bytes, size_t size);
 
 // MIDI decoder (Sound_MIDI.cpp); null without a usable soundfont.
 std::unique_ptr<CSoundDecoder> SoundMidiOpen(const TSoundData& data, int outputRate);
+// A standard MIDI file with only its header and track chunks (unwrapped from
+// RIFF), or nothing when its chunk structure is broken.
+std::vector<uint8_t> SoundMidiClean(const uint8_t* bytes, size_t size);
 // The soundfont used for MIDI: the largest General MIDI soundfont installed.
 void SoundMidiSetSoundFont(const char* path);

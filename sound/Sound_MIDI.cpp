@@ -4,6 +4,8 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -42,14 +44,20 @@ struct RSynth {
   int rate = 0;
 };
 
-std::vector<RSynth> idleSynths;
-constexpr size_t kPoolSize = 4;
-
 void DeleteSynth(RSynth& s) {
   if (s.synth) delete_fluid_synth(s.synth);
   if (s.settings) delete_fluid_settings(s.settings);
   s = RSynth{};
 }
+
+// Synthesizers with their soundfont loaded, ready for the next MIDI sound.
+struct RSynthPool : std::vector<RSynth> {
+  ~RSynthPool() {
+    for (RSynth& s : *this) DeleteSynth(s);
+  }
+};
+RSynthPool idleSynths;
+constexpr size_t kPoolSize = 4;
 
 void QuietLogs() {
   static bool done = false;
@@ -101,7 +109,7 @@ void GiveBackSynth(RSynth& s) {
 
 class CMidiDecoder final : public CSoundDecoder {
  public:
-  CMidiDecoder(const TSoundData& data, int rate) : m_data(data) {
+  CMidiDecoder(std::vector<uint8_t> midi, int rate) : m_midi(std::move(midi)) {
     d_rate = rate;
     d_channels = 2;
   }
@@ -156,7 +164,7 @@ class CMidiDecoder final : public CSoundDecoder {
     m_tailFrames = 0;
     m_player = new_fluid_player(m_synth.synth);
     if (!m_player) return false;
-    if (fluid_player_add_mem(m_player, m_data->data(), m_data->size()) != FLUID_OK ||
+    if (fluid_player_add_mem(m_player, m_midi.data(), m_midi.size()) != FLUID_OK ||
         fluid_player_play(m_player) != FLUID_OK) {
       DropPlayer();
       return false;
@@ -172,7 +180,7 @@ class CMidiDecoder final : public CSoundDecoder {
     m_player = nullptr;
   }
 
-  TSoundData m_data;
+  std::vector<uint8_t> m_midi;
   RSynth m_synth;
   fluid_player_t* m_player = nullptr;
   size_t m_tailFrames = 0;
@@ -181,6 +189,53 @@ class CMidiDecoder final : public CSoundDecoder {
 
 }  // namespace
 
+namespace {
+
+uint32_t BigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t LittleEndian32(const uint8_t* p) { return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
+
+// The standard MIDI file inside a RIFF MIDI file: its "data" chunk.
+std::pair<const uint8_t*, size_t> UnwrapRmid(const uint8_t* bytes, size_t size) {
+  if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0) return {bytes, size};
+  size_t at = 12;
+  while (at + 8 <= size) {
+    size_t length = LittleEndian32(bytes + at + 4);
+    if (length > size - at - 8) break;
+    if (std::memcmp(bytes + at, "data", 4) == 0) return {bytes + at + 8, length};
+    at += 8 + length + (length & 1);
+  }
+  return {nullptr, 0};
+}
+
+}  // namespace
+
+// FluidSynth trusts the chunk structure of the file it is given and can
+// spin forever on a broken one, so the structure is checked here: a header
+// chunk, then chunks that each fit in the data, until the header's number of
+// tracks has been seen. The copy keeps the header and the track chunks only.
+std::vector<uint8_t> SoundMidiClean(const uint8_t* bytes, size_t size) {
+  auto [data, length] = UnwrapRmid(bytes, size);
+  if (!data || length < 14 || std::memcmp(data, "MThd", 4) != 0) return {};
+  size_t headerLength = BigEndian32(data + 4);
+  if (headerLength < 6 || headerLength > length - 8) return {};
+  unsigned tracks = unsigned(data[10]) << 8 | data[11];
+  std::vector<uint8_t> clean(data, data + 14);
+  clean[7] = 6;  // header fields past the known six are dropped
+  clean[4] = clean[5] = clean[6] = 0;
+  size_t at = 8 + headerLength;
+  for (unsigned seen = 0; seen < tracks;) {
+    if (at + 8 > length) return {};
+    size_t chunk = BigEndian32(data + at + 4);
+    if (chunk > length - at - 8) return {};
+    if (std::memcmp(data + at, "MTrk", 4) == 0) {
+      clean.insert(clean.end(), data + at, data + at + 8 + chunk);
+      ++seen;
+    }
+    at += 8 + chunk;
+  }
+  return clean;
+}
+
 void SoundMidiSetSoundFont(const char* path) {
   chosenFont = path ? path : "";
   for (RSynth& s : idleSynths) DeleteSynth(s);
@@ -188,7 +243,9 @@ void SoundMidiSetSoundFont(const char* path) {
 }
 
 std::unique_ptr<CSoundDecoder> SoundMidiOpen(const TSoundData& data, int outputRate) {
-  auto decoder = std::make_unique<CMidiDecoder>(data, outputRate);
+  std::vector<uint8_t> midi = SoundMidiClean(data->data(), data->size());
+  if (midi.empty()) return nullptr;
+  auto decoder = std::make_unique<CMidiDecoder>(std::move(midi), outputRate);
   if (!decoder->Open()) return nullptr;
   return decoder;
 }

@@ -106,6 +106,28 @@ TEST(SoundDecode, RejectsWhatIsNotSound) {
   EXPECT_EQ(SoundDecoderOpen(nullptr, 44100), nullptr);
 }
 
+// Foreign chunks are dropped and RIFF-wrapped MIDI is unwrapped; a chunk
+// that claims more bytes than there are makes the file unreadable.
+TEST(SoundDecode, MidiChunkStructure) {
+  TBytes midi = MakeMidi();
+  TBytes foreign = {midi.begin(), midi.begin() + 14};
+  TBytes extra = {'X', 'Y', 'Z', 'W', 0, 0, 0, 2, 1, 2};
+  foreign.insert(foreign.end(), extra.begin(), extra.end());
+  foreign.insert(foreign.end(), midi.begin() + 14, midi.end());
+  EXPECT_EQ(SoundMidiClean(foreign.data(), foreign.size()), midi);
+
+  TBytes rmid = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'R', 'M', 'I', 'D', 'd', 'a', 't', 'a', uint8_t(midi.size()), 0, 0, 0};
+  rmid.insert(rmid.end(), midi.begin(), midi.end());
+  EXPECT_EQ(SoundMidiClean(rmid.data(), rmid.size()), midi);
+  EXPECT_NE(SoundDecoderOpen(Share(rmid), 44100), nullptr);
+
+  TBytes overlong = {midi.begin(), midi.begin() + 14};
+  TBytes huge = {'M', 'R', 'I', 'F', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  overlong.insert(overlong.end(), huge.begin(), huge.end());
+  EXPECT_TRUE(SoundMidiClean(overlong.data(), overlong.size()).empty());
+  EXPECT_EQ(SoundDecoderOpen(Share(overlong), 44100), nullptr);
+}
+
 // A damaged MIDI file gives a decoder that ends, not one that runs forever.
 TEST(SoundDecode, TruncatedMidiEnds) {
   TBytes midi = MakeMidi();
