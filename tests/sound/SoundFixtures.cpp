@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 #include "platform/Platform_Audio.h"
 #include "sound/Sound_DirectX.h"
 
 TBytes MakeTone(int format, double seconds, double amplitude, double hz, int rate, int channels) {
-  std::string path = testing::TempDir() + "tone_fixture.tmp";
+  // Test processes run side by side: a name of this process's own.
+  std::string path = testing::TempDir() + "tone_fixture_" + std::to_string(getpid()) + ".tmp";
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = channels;
@@ -50,7 +52,7 @@ TBytes MakeMidi(int noteTicks) {
 }
 
 std::string WriteTemp(const std::string& name, const TBytes& bytes) {
-  std::string path = testing::TempDir() + name;
+  std::string path = testing::TempDir() + std::to_string(getpid()) + "_" + name;
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   return path;
 }

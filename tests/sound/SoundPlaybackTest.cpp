@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -243,7 +245,7 @@ TEST_F(SoundPlayback, MediaPlayerLoops) {
 }
 
 TEST_F(SoundPlayback, LongMediaNameIsRefusedWithMessage) {
-  std::string dir = testing::TempDir() + std::string(120, 'd');
+  std::string dir = testing::TempDir() + std::to_string(getpid()) + std::string(120, 'd');
   std::filesystem::create_directories(dir);
   std::string path = dir + "/long.wav";
   std::ofstream(path, std::ios::binary) << std::string(100, '\0');

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "SoundFixtures.h"
@@ -14,7 +16,7 @@ class SoundTableTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SoundInit(TAudioMode::Loopback));
-    temp = testing::TempDir() + "sound_table/";
+    temp = testing::TempDir() + "sound_table_" + std::to_string(getpid()) + "/";
     std::filesystem::remove_all(temp);
     std::filesystem::create_directories(temp);
     SoundSetTempDirectory(Utf8ToUtf16(temp));
@@ -23,6 +25,7 @@ class SoundTableTest : public testing::Test {
   void TearDown() override {
     SoundClearAll();
     SoundFinish();
+    std::filesystem::remove_all(temp);
   }
   std::string temp;
   std::u16string wav;
@@ -36,7 +39,7 @@ TEST_F(SoundTableTest, AddDeleteAndNames) {
   EXPECT_EQ(SoundGetName(1), u"__newsound1");
   EXPECT_EQ(SoundFind(u"__newsound1"), 1);
   EXPECT_EQ(SoundGet(0)->s_extension, u".wav");
-  EXPECT_EQ(SoundGet(0)->s_origname, u"table_tone.wav");
+  EXPECT_EQ(SoundGet(0)->s_origname, std::filesystem::path(Utf16ToUtf8(wav)).filename().u16string());
   EXPECT_TRUE(SoundDelete(1));
   EXPECT_FALSE(SoundDelete(1));
   EXPECT_EQ(SoundCount(), 2);
