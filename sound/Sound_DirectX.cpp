@@ -4,10 +4,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <system_error>
 
 #include "data/Data_Text.h"
+#include "platform/Platform_MessageBox.h"
 #include "sound/Sound_Voice.h"
 
 namespace {
@@ -42,7 +42,7 @@ void ShowMessage(const char* text) {
   if (messageHandler)
     messageHandler(U16(text));
   else
-    std::cerr << text << '\n';
+    PlatformMessageBox("Quillon", text);
 }
 
 // Reals become integers rounding halves to even; garbage cannot overflow.

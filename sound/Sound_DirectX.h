@@ -63,7 +63,8 @@ void SoundFinish();
 bool SoundIsStarted();
 // Per frame: fades, streaming, looping of the media player.
 void SoundUpdate();
-// Where messages for the player go ("No sound device detected. ...").
+// Where messages for the player go ("No sound device detected. ...");
+// a message box when none is set.
 void SoundSetMessageHandler(std::function<void(const std::u16string&)> handler);
 
 // Slots.
