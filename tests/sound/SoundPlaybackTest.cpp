@@ -166,6 +166,18 @@ TEST_F(SoundPlayback, MidiPlaysAsMusic) {
   EXPECT_FALSE(SampleIsPlaying(slot));
 }
 
+// Looping streams start over at their end: the note sounds again.
+TEST_F(SoundPlayback, LoopingMidiStartsOver) {
+  int slot = Load(MakeMidi(), SOUND_KIND_MUSIC);
+  SamplePlay(slot, true);
+  RMix mix = RenderMix(6.0);
+  double first = mix.Rms(0, 0.0, 0.3);
+  double best = 0;
+  for (double t = 1.0; t < 5.7; t += 0.1) best = std::max(best, mix.Rms(0, t, t + 0.3));
+  EXPECT_GT(best, first * 0.8);
+  EXPECT_TRUE(SampleIsPlaying(slot));
+}
+
 TEST_F(SoundPlayback, GlobalVolumeAndTempoAreClamped) {
   const struct {
     double volume;
