@@ -1,4 +1,6 @@
 #include "script/Code_Function.h"
+#include "script/Function_Math.h"
+#include "script/Function_String.h"
 
 // Each function library adds its registration call here, in a fixed order, so
 // that built-in indices are the same in every run.
@@ -6,4 +8,6 @@ void FunctionsRegisterAll() {
   static bool done = false;
   if (done) return;
   done = true;
+  RegisterMathFunctions();
+  RegisterStringFunctions();
 }
