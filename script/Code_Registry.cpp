@@ -1,4 +1,5 @@
 #include "script/Code_Function.h"
+#include "datafiles/Data_Structures.h"
 #include "script/Function_Math.h"
 #include "script/Function_String.h"
 
@@ -10,4 +11,5 @@ void FunctionsRegisterAll() {
   done = true;
   RegisterMathFunctions();
   RegisterStringFunctions();
+  RegisterDataStructureFunctions();
 }
