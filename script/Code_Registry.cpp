@@ -1,5 +1,6 @@
 #include "script/Code_Function.h"
 #include "datafiles/Data_Structures.h"
+#include "datafiles/Function_File.h"
 #include "script/Function_Math.h"
 #include "script/Function_String.h"
 
@@ -12,4 +13,5 @@ void FunctionsRegisterAll() {
   RegisterMathFunctions();
   RegisterStringFunctions();
   RegisterDataStructureFunctions();
+  RegisterFileFunctions();
 }
