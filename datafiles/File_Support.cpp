@@ -124,7 +124,9 @@ double IniTextToReal(const std::u16string& text) {
       break;
     }
   }
-  return sign * value * std::pow(10.0, exponentSign * exponent);
+  // An exponent beyond the range of reals reads as 0 rather than as infinity.
+  double result = sign * value * std::pow(10.0, exponentSign * exponent);
+  return std::isfinite(result) ? result : 0;
 }
 
 namespace {
