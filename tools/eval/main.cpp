@@ -32,11 +32,23 @@ int Usage(const char* problem) {
   return 2;
 }
 
+// Game code carries carriage return + line feed line breaks; files written
+// with bare line feeds get the same breaks, so that messages show one line.
+std::u16string WithGameLineBreaks(const std::u16string& text) {
+  std::u16string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) out += u'\r';
+    out += text[i];
+  }
+  return out;
+}
+
 bool ReadText(const std::string& path, std::u16string& text) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  text = Utf8ToUtf16(bytes);
+  text = WithGameLineBreaks(Utf8ToUtf16(bytes));
   return true;
 }
 
@@ -95,7 +107,7 @@ int main(int argc, char** argv) {
   if (!have_code && mainfile.empty()) return Usage("no program given");
 
   std::u16string maintext;
-  if (have_code) maintext = Utf8ToUtf16(code);
+  if (have_code) maintext = WithGameLineBreaks(Utf8ToUtf16(code));
   else if (!ReadText(mainfile, maintext)) return Usage(("cannot read " + mainfile).c_str());
 
   CodeInitialize();
