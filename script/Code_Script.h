@@ -5,14 +5,9 @@
 #include <string>
 
 #include "script/Code_Main.h"
+#include "script/Script_Class.h"
 
 class CInstance;
-
-class CScript {
- public:
-  std::u16string s_text;
-  std::unique_ptr<CCode> s_code;
-};
 
 void ScriptsClear();
 // Appends a slot (an empty slot when `script` is null) and returns its index.

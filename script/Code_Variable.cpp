@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "data/Data_Stream.h"
 #include "script/Code_Error.h"
 #include "script/Code_Settings.h"
 
@@ -67,7 +68,8 @@ void CVariableList::IndexRebuild() {
   size_t cap = 16;
   while (cap < v_vars.size() * 2) cap *= 2;
   v_index.assign(cap, 0);
-  for (size_t i = 0; i < v_vars.size(); ++i) IndexInsert(v_vars[i].ind, static_cast<int32_t>(i));
+  // Later variables first, so that a repeated index finds the last one, as a search from the end does.
+  for (size_t i = v_vars.size(); i-- > 0;) IndexInsert(v_vars[i].ind, static_cast<int32_t>(i));
 }
 
 RVariable& CVariableList::FindOrAdd(int32_t ind) {
@@ -223,4 +225,81 @@ std::u16string VarNameString(int32_t index) {
   size_t pos = static_cast<size_t>(index - VAR_USER_FIRST);
   if (pos >= t.user.size()) return u"<unknown variable>";
   return t.user[pos];
+}
+
+// ---- saved forms ----
+
+namespace {
+constexpr int32_t kListVersion = 440;
+constexpr int32_t kGlobalVersion = 700;
+constexpr size_t kValueBytes = 4 + 8 + 4;
+
+void SaveValue(CStream& s, const RValue& v) {
+  s.WriteInteger(v.kind);
+  s.WriteReal(v.val);
+  s.WriteString(v.Text());
+}
+
+RValue LoadValue(CStream& s) {
+  int32_t kind = s.ReadInteger();
+  double val = s.ReadReal();
+  RValue v(s.ReadString());
+  v.kind = kind == VALUE_STRING ? VALUE_STRING : VALUE_REAL;
+  v.val = val;
+  return v;
+}
+}  // namespace
+
+void CVariableList::SaveToStream(CStream& stream) const {
+  stream.WriteInteger(kListVersion);
+  stream.WriteInteger(Count());
+  for (const RVariable& v : v_vars) {
+    stream.WriteInteger(v.ind);
+    SaveValue(stream, v.simplevalue);
+    stream.WriteInteger(static_cast<int32_t>(v.value.size()));
+    for (const auto& row : v.value) {
+      stream.WriteInteger(static_cast<int32_t>(row.size()));
+      for (const RValue& e : row) SaveValue(stream, e);
+    }
+  }
+}
+
+void CVariableList::LoadFromStream(CStream& stream) {
+  Clear();
+  if (stream.ReadInteger() != kListVersion) return;
+  int32_t count = stream.ReadCount(4 + kValueBytes + 4);
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t ind = stream.ReadInteger();
+    RValue simple = LoadValue(stream);
+    // Appended as stored; a repeated index keeps the later one visible, as a search from the end would.
+    v_vars.emplace_back();
+    RVariable& v = v_vars.back();
+    v.ind = ind;
+    v.simplevalue = std::move(simple);
+    int32_t rows = stream.ReadCount(4);
+    v.value.resize(rows);
+    for (auto& row : v.value) {
+      int32_t n = stream.ReadCount(kValueBytes);
+      row.reserve(n);
+      for (int32_t k = 0; k < n; ++k) row.push_back(LoadValue(stream));
+    }
+  }
+  if (v_vars.size() > kScanLimit) IndexRebuild();
+}
+
+void GlobalVarsSaveToStream(CStream& stream) {
+  stream.WriteInteger(kGlobalVersion);
+  GlobalList().SaveToStream(stream);
+  const auto& marks = Marks();
+  stream.WriteInteger(static_cast<int32_t>(marks.size()));
+  for (uint8_t m : marks) stream.WriteBoolean(m != 0);
+}
+
+void GlobalVarsLoadFromStream(CStream& stream) {
+  if (stream.ReadInteger() != kGlobalVersion) return;
+  GlobalList().LoadFromStream(stream);
+  int32_t count = stream.ReadCount(4);
+  auto& marks = Marks();
+  marks.assign(count, 0);
+  for (int32_t i = 0; i < count; ++i) marks[i] = stream.ReadBoolean() ? 1 : 0;
 }
