@@ -1,8 +1,11 @@
 #include "script/Code_Function.h"
 #include "datafiles/Data_Structures.h"
 #include "datafiles/Function_File.h"
+#include "script/Code_Script.h"
 #include "script/Function_Math.h"
 #include "script/Function_String.h"
+
+void DebugFunctionsRegister();
 
 // Each function library adds its registration call here, in a fixed order, so
 // that built-in indices are the same in every run.
@@ -10,6 +13,8 @@ void FunctionsRegisterAll() {
   static bool done = false;
   if (done) return;
   done = true;
+  ScriptFunctionsRegister();
+  DebugFunctionsRegister();
   RegisterMathFunctions();
   RegisterStringFunctions();
   RegisterDataStructureFunctions();
