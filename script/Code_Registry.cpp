@@ -2,6 +2,7 @@
 #include "datafiles/Data_Structures.h"
 #include "datafiles/Function_File.h"
 #include "script/Code_Script.h"
+#include "script/Function_Date.h"
 #include "script/Function_Math.h"
 #include "script/Function_String.h"
 
@@ -19,4 +20,5 @@ void FunctionsRegisterAll() {
   RegisterStringFunctions();
   RegisterDataStructureFunctions();
   RegisterFileFunctions();
+  RegisterDateFunctions();
 }
