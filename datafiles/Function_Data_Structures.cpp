@@ -42,9 +42,9 @@ void RegisterCommon(const std::string& prefix) {
   }, 1);
   Reg(prefix + "_clear", QL_HANDLER { if (T* s = Lookup<T>(a[0])) s->Clear(); }, 1);
   Reg(prefix + "_copy", QL_HANDLER {
+    // One message at most: the source is looked at only when the target exists.
     T* to = Lookup<T>(a[0]);
-    T* from = Lookup<T>(a[1]);
-    if (to && from) *to = *from;
+    if (T* from = to ? Lookup<T>(a[1]) : nullptr) *to = *from;
   }, 2);
   Reg(prefix + "_size", QL_HANDLER { if (T* s = Lookup<T>(a[0])) r.SetReal(s->Size()); }, 1);
   Reg(prefix + "_empty", QL_HANDLER { if (T* s = Lookup<T>(a[0])) r.SetReal(s->Size() == 0 ? 1 : 0); }, 1);
@@ -134,8 +134,8 @@ void RegisterGridOps(const std::string& verb) {
   }, 5);
   Reg("ds_grid_" + verb + "_grid_region", QL_HANDLER {
     auto* g = Lookup<CDS_Grid>(a[0]);
-    auto* source = Lookup<CDS_Grid>(a[1]);
-    if (g && source)
+    auto* source = g ? Lookup<CDS_Grid>(a[1]) : nullptr;
+    if (source)
       g->ApplyGridRegion(op, *source, Pos(a[2]), Pos(a[3]), Pos(a[4]), Pos(a[5]), Pos(a[6]), Pos(a[7]));
   }, 8);
 }
@@ -193,8 +193,7 @@ void RegisterGrid() {
   }, 1);
   Reg("ds_grid_copy", QL_HANDLER {
     auto* to = Lookup<CDS_Grid>(a[0]);
-    auto* from = Lookup<CDS_Grid>(a[1]);
-    if (to && from) *to = *from;
+    if (auto* from = to ? Lookup<CDS_Grid>(a[1]) : nullptr) *to = *from;
   }, 2);
   Reg("ds_grid_resize", QL_HANDLER {
     if (auto* g = Lookup<CDS_Grid>(a[0]); g && !g->Resize(Pos(a[1]), Pos(a[2]))) ReportError(kGridTooLarge);

@@ -28,6 +28,7 @@ TEST(DataStructures, IndicesAreReusedPerKind) {
   ExpectMissing("ds_stack_push", {s0, 1});
   ExpectMissing("ds_stack_size", {-1});
   ExpectMissing("ds_stack_copy", {s1, 99});
+  ExpectMissing("ds_stack_copy", {99, 98});  // one message, not two
   EXPECT_EQ(Num("ds_stack_create", {}), s0);
   Call("ds_stack_destroy", {s0});
   Call("ds_stack_destroy", {s1});
