@@ -71,8 +71,12 @@ void RegisterBinaryFiles() {
     while (slot <= FILE_SLOTS && BinaryFileSlot(slot)->InUse()) ++slot;
     if (slot > FILE_SLOTS) return ReportError("Cannot open another file (maximum exceeded).");
     int mode = Whole(a[1]);
-    if (mode != 0 && RefusedInSecureMode(a[0].Text(), "In secure mode you cannot write file ")) return;
-    if (!BinaryFileSlot(slot)->Open(PathFromGame(a[0].Text()), mode)) return ReportError("Error opening binary file.");
+    std::string path = PathFromGame(a[0].Text());
+    // Opening a missing file for reading creates it, which secure mode must
+    // not allow outside the game's folder either.
+    bool writes = mode != 0 || !FileExists(path);
+    if (writes && RefusedInSecureMode(a[0].Text(), "In secure mode you cannot write file ")) return;
+    if (!BinaryFileSlot(slot)->Open(path, mode)) return ReportError("Error opening binary file.");
     r.SetReal(slot);
   }, 2);
   Reg("file_bin_rewrite", QL_HANDLER {

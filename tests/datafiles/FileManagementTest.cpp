@@ -84,6 +84,8 @@ TEST_F(FileManagement, SecureModeRefusesWritesOutsideTheFolder) {
       {"file_text_open_append", {S("data/s.txt")}, "In secure mode you cannot append to file data/s.txt"},
       {"file_open_write", {S("..\\s.txt")}, "In secure mode you cannot write file ..\\s.txt"},
       {"file_bin_open", {S("data\\b"), 1}, "In secure mode you cannot write file data\\b"},
+      // Reading a missing file would create it.
+      {"file_bin_open", {S("data\\new"), 0}, "In secure mode you cannot write file data\\new"},
       {"file_delete", {S("data/r.txt")}, "In Secure mode you cannot delete file data/r.txt"},
       {"file_rename", {S("r.txt"), S("data\\q")}, "In Secure mode you cannot rename file r.txt into data\\q"},
       {"file_copy", {S("data\\r.txt"), S("q")}, "In Secure mode you cannot copy file data\\r.txt to q"},
@@ -99,6 +101,7 @@ TEST_F(FileManagement, SecureModeRefusesWritesOutsideTheFolder) {
   }
   EXPECT_TRUE(std::filesystem::exists("data/r.txt"));
   EXPECT_FALSE(std::filesystem::exists("a"));
+  EXPECT_FALSE(std::filesystem::exists("data/new"));
   // Reading is never refused, and a binary file opened for reading may name any path.
   f = Call("file_text_open_read", {S("data\\r.txt")}).val;
   EXPECT_EQ(Text(Call("file_text_read_string", {f})), "y");
