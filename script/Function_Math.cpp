@@ -190,8 +190,6 @@ int ValuesMedian(const RValue* args, int count) {
 
 namespace {
 
-void Report(const char* message) { ReportError(message); }
-
 // The low 32 bits of a real rounded to an integer.
 uint32_t LowBits(double x) {
   double r = RoundHalfEven(x);
@@ -201,6 +199,7 @@ uint32_t LowBits(double x) {
   return static_cast<uint32_t>(m);
 }
 
+// A whole number from floor(a) to floor(b), both included, in either order.
 double IntegerBetween(double a, double b) {
   int64_t lo = FloorToInt(a), hi = FloorToInt(b);
   if (hi < lo) std::swap(lo, hi);
@@ -211,7 +210,7 @@ double IntegerBetween(double a, double b) {
 
 void SetChecked(RValue& result, std::optional<double> value, const char* message) {
   if (value) result.SetReal(*value);
-  else Report(message);
+  else ReportError(message);
 }
 
 #define QL_CHECKED(name, expr) \
@@ -238,7 +237,7 @@ void RegisterMathFunctions() {
   Reg("sign", QL_HANDLER { r.SetReal(MathSign(a[0].val)); }, 1);
   Reg("frac", QL_HANDLER { r.SetReal(MathFrac(a[0].val)); }, 1);
   Reg("sqrt", QL_HANDLER {
-    if (a[0].val < 0) Report("Cannot apply sqrt to negative number.");
+    if (a[0].val < 0) ReportError("Cannot apply sqrt to negative number.");
     else r.SetReal(std::sqrt(a[0].val));
   }, 1);
   Reg("sqr", QL_HANDLER { r.SetReal(a[0].val * a[0].val); }, 1);
