@@ -247,6 +247,7 @@ RValue CDS_Priority::FindPriority(const RValue& v) const {
 
 void CDS_Priority::RemoveAt(int index) {
   --i_numb;
+  if (index == i_numb) return;
   i_val[index] = i_val[i_numb];
   i_priority[index] = i_priority[i_numb];
 }
