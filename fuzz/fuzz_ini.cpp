@@ -4,15 +4,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "datafiles/Ini_File.h"
-#include "platform/Platform_File.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/quillon_fuzz_ini_" + std::to_string(getpid()) + ".ini";
-  if (!FileWriteAtomic(path, std::string(reinterpret_cast<const char*>(data), size))) return 0;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return 0;
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
   CIniFile ini(path);
   ini.Read(u"section", u"key");
   ini.SectionExists(u"a");
