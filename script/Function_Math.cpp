@@ -32,10 +32,12 @@ static void IncrementDigits(std::string& digits) {
 std::string DecimalFixed(double x, int decimals, int significant) {
   if (!std::isfinite(x)) return {};
   decimals = std::clamp(decimals, 0, 40);
-  // 1080 decimals hold the exact binary value of every double, so the digit
-  // after the cut decides a half-away-from-zero rounding on its own.
-  static char buffer[1500];
-  std::snprintf(buffer, sizeof buffer, "%.1080f", std::fabs(x));
+  // The digit after the cut decides a half-away-from-zero rounding on its own
+  // as long as it is the exact one. Printing 80 decimals keeps it exact: a
+  // double is never closer than 1e-40 to a cut at 40 decimals or fewer without
+  // lying on it, so the rounding at the 80th decimal cannot carry into it.
+  char buffer[420];
+  std::snprintf(buffer, sizeof buffer, "%.80f", std::fabs(x));
   std::string text(buffer);
   size_t point = text.find('.');
   std::string whole = text.substr(0, point);
