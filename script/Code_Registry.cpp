@@ -1,5 +1,9 @@
 #include "script/Code_Function.h"
+#include "datafiles/Data_Structures.h"
+#include "datafiles/Function_File.h"
 #include "script/Code_Script.h"
+#include "script/Function_Math.h"
+#include "script/Function_String.h"
 
 void DebugFunctionsRegister();
 
@@ -11,4 +15,8 @@ void FunctionsRegisterAll() {
   done = true;
   ScriptFunctionsRegister();
   DebugFunctionsRegister();
+  RegisterMathFunctions();
+  RegisterStringFunctions();
+  RegisterDataStructureFunctions();
+  RegisterFileFunctions();
 }
