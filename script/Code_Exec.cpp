@@ -261,7 +261,6 @@ int Call(RContext& cx, const RToken& n, RValue& out) {
     return RES_OK;
   }
   frame.hw = MAX_ARGUMENTS;  // the script may write any argument slot
-  if (!ExecuteStackRoomLeft()) return Fail(cx, n.position, u"Script calls are nested too deeply.");
   if (!FunctionCall(n.ind, cx.self, cx.other, argc, args, out)) {
     if (!ErrorFlag()) ErrorRecord(cx.code, n.position, u"Trying to execute non-existing script.");
     return RES_ERROR;
@@ -329,6 +328,12 @@ bool TryReal(RContext& cx, const RToken& n, double& d) {
   switch (n.kind) {
     case NODE_CONST: d = n.value.val; return true;
     case NODE_SIMPLEVAR: {
+      if (n.ind < VAR_USER_FIRST) {  // argument0 ... argument15
+        const RValue& a = ScriptArgs()[n.ind - ArgumentIndex0()];
+        if (a.kind != VALUE_REAL) return false;
+        d = a.val;
+        return true;
+      }
       const RVariable* v = PlainVar(cx, n.ind2, n.ind, n.slot);
       if (!v || v->simplevalue.kind != VALUE_REAL) return false;
       d = v->simplevalue.val;

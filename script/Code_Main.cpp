@@ -520,6 +520,11 @@ class CPostProcess {
     }
   }
 
+  static int32_t ArgumentSlot(int32_t ind) {
+    static const int32_t first = BuiltinVarFind(u"argument0");
+    return first >= 0 && ind >= first && ind < first + 16 ? ind - first : -1;
+  }
+
   static bool PureObject(int32_t obj, int32_t ind, int32_t slot) {
     if (obj == OBJ_LOCAL) return slot >= 0;
     return (obj == OBJ_NONE || obj == OBJ_SELF) && ind >= VAR_USER_FIRST;
@@ -528,7 +533,8 @@ class CPostProcess {
   static bool Pure(const RToken& n) {
     switch (n.kind) {
       case NODE_CONST: return n.value.kind == VALUE_REAL;
-      case NODE_SIMPLEVAR: return PureObject(n.ind2, n.ind, n.slot);
+      case NODE_SIMPLEVAR:
+        return PureObject(n.ind2, n.ind, n.slot) || (ArgumentSlot(n.ind) >= 0 && n.ind2 >= OBJ_OTHER);
       case NODE_VAR: {
         const RToken& obj = n.items[0];
         if (obj.kind != NODE_CONST || obj.value.kind != VALUE_REAL) return false;

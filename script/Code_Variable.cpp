@@ -6,10 +6,6 @@
 #include "script/Code_Error.h"
 #include "script/Code_Settings.h"
 
-RCodeSettings& CodeSettings() {
-  static RCodeSettings settings;
-  return settings;
-}
 
 // ---- RVariable ----
 
