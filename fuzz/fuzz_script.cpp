@@ -12,6 +12,7 @@
 #include <string>
 
 #include "data/Data_Text.h"
+#include "datafiles/Data_Structures.h"
 #include "datafiles/File_Secure.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
@@ -41,6 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string script = split == std::string::npos ? "" : rest.substr(0, split);
   std::string main = split == std::string::npos ? rest : rest.substr(split + 1);
 
+  // Structures made by earlier inputs would only pile up.
+  DSTable<CDS_Stack>().DestroyAll();
+  DSTable<CDS_Queue>().DestroyAll();
+  DSTable<CDS_List>().DestroyAll();
+  DSTable<CDS_Map>().DestroyAll();
+  DSTable<CDS_Priority>().DestroyAll();
+  DSTable<CDS_Grid>().DestroyAll();
   ErrorChannelReset();
   GlobalVarsReset();
   ScriptsClear();
