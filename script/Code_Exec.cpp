@@ -43,6 +43,20 @@ int32_t ArgumentIndex0() {
   return index;
 }
 
+// Frames of 16 argument slots, reused from call to call so that calls do not
+// construct and destroy argument arrays. Slots up to `hw` may hold old values.
+struct RArgFrame {
+  RValue slots[MAX_ARGUMENTS];
+  int32_t hw = 0;
+};
+std::vector<std::unique_ptr<RArgFrame>> g_argframes;
+size_t g_argdepth = 0;
+
+RArgFrame& ArgFramePush() {
+  if (g_argdepth == g_argframes.size()) g_argframes.push_back(std::make_unique<RArgFrame>());
+  return *g_argframes[g_argdepth++];
+}
+
 int Fail(RContext& cx, int32_t position, const std::u16string& message) {
   ErrorRecord(cx.code, position, message);
   return RES_ERROR;
@@ -56,6 +70,19 @@ inline bool Budget(RContext& cx, const RToken& n) {
 
 int Eval(RContext& cx, const RToken& n, RValue& out);
 int Exec(RContext& cx, const RToken& n);
+bool TryReal(RContext& cx, const RToken& n, double& d);
+
+// The value of a node without copying it where it is stored (constants and
+// local simple variables); other nodes are evaluated into `tmp`.
+inline const RValue* Peek(RContext& cx, const RToken& n, RValue& tmp, int& r) {
+  if (n.kind == NODE_CONST) return &n.value;
+  if (n.kind == NODE_SIMPLEVAR && n.slot >= 0) {
+    const RVariable& v = cx.frame[n.slot];
+    if (v.ind >= 0) return &v.simplevalue;
+  }
+  r = Eval(cx, n, tmp);
+  return &tmp;
+}
 
 // ---- variables ----
 
@@ -67,15 +94,24 @@ int Resolve(RContext& cx, const RToken& n, RPlace& p) {
     p.obj = n.ind2;
     return RES_OK;
   }
-  RValue v;
-  if (int r = Eval(cx, n.items[0], v)) return r;
-  if (v.kind != VALUE_REAL) return Fail(cx, n.items[0].position, u"Wrong type of variable index");
-  p.obj = RoundInt32(v.val);
+  RValue tmp;
+  int r = RES_OK;
+  const RValue* v = Peek(cx, n.items[0], tmp, r);
+  if (r) return r;
+  if (v->kind != VALUE_REAL) return Fail(cx, n.items[0].position, u"Wrong type of variable index");
+  p.obj = RoundInt32(v->val);
   int32_t index[2] = {0, 0};
   for (size_t i = 1; i < n.items.size(); ++i) {
-    if (int r = Eval(cx, n.items[i], v)) return r;
-    if (v.kind != VALUE_REAL) return Fail(cx, n.items[i].position, u"Wrong type of array index");
-    int32_t k = RoundInt32(v.val);
+    double d;
+    if (n.items[i].pure && n.items[i].kind != NODE_CONST && TryReal(cx, n.items[i], d)) {
+      tmp = RValue(d);
+      v = &tmp;
+    } else {
+      v = Peek(cx, n.items[i], tmp, r);
+    }
+    if (r) return r;
+    if (v->kind != VALUE_REAL) return Fail(cx, n.items[i].position, u"Wrong type of array index");
+    int32_t k = RoundInt32(v->val);
     if (k < 0) return Fail(cx, n.items[i].position, u"Negative array index");
     if (k >= ARRAY_ROW) return Fail(cx, n.items[i].position, u"Array index >= 32000");
     index[i - 1] = k;
@@ -209,8 +245,14 @@ int ReadSimple(RContext& cx, const RToken& n, RValue& out) {
 // ---- calls ----
 
 int Call(RContext& cx, const RToken& n, RValue& out) {
-  RValue args[MAX_ARGUMENTS];
+  RArgFrame& frame = ArgFramePush();
+  struct RPop {
+    ~RPop() { --g_argdepth; }
+  } pop;
+  RValue* args = frame.slots;
   int argc = static_cast<int>(n.items.size());
+  for (int i = argc; i < frame.hw; ++i) args[i] = RValue();
+  frame.hw = argc;
   for (int i = 0; i < argc; ++i)
     if (int r = Eval(cx, n.items[i], args[i])) return r;
   if (n.ind < FUNC_SCRIPT_FIRST) {
@@ -218,7 +260,7 @@ int Call(RContext& cx, const RToken& n, RValue& out) {
     FunctionTable()[n.ind].f_routine(cx.self, cx.other, argc, args, out);
     return RES_OK;
   }
-  if (!ExecuteStackRoomLeft()) return Fail(cx, n.position, u"Script calls are nested too deeply.");
+  frame.hw = MAX_ARGUMENTS;  // the script may write any argument slot
   if (!FunctionCall(n.ind, cx.self, cx.other, argc, args, out)) {
     if (!ErrorFlag()) ErrorRecord(cx.code, n.position, u"Trying to execute non-existing script.");
     return RES_ERROR;
@@ -254,25 +296,128 @@ inline bool RealFast(int32_t op, double& l, double r) {
   }
 }
 
+// Storage of a plain variable for reading, or null.
+inline const RVariable* PlainVar(RContext& cx, int32_t obj, int32_t ind, int32_t slot) {
+  if (obj == OBJ_LOCAL) {
+    const RVariable& v = cx.frame[slot];
+    return v.ind >= 0 ? &v : nullptr;
+  }
+  if (obj == OBJ_NONE && GlobalVarIsDeclared(ind)) return GlobalVars().Find(ind);
+  return cx.self->i_vars.Find(ind);
+}
+
+// Evaluates a pure node on doubles. False when anything is not a real or would
+// be an error; the caller then evaluates the node the general way, which is safe
+// because a pure node has no side effects.
+// Constants and local simple variables without a call; anything else recursively.
+inline bool TryRealOperand(RContext& cx, const RToken& n, double& d) {
+  if (n.kind == NODE_CONST) {
+    d = n.value.val;
+    return true;
+  }
+  if (n.kind == NODE_SIMPLEVAR && n.slot >= 0) {
+    const RVariable& v = cx.frame[n.slot];
+    if (v.ind < 0 || v.simplevalue.kind != VALUE_REAL) return false;
+    d = v.simplevalue.val;
+    return true;
+  }
+  return TryReal(cx, n, d);
+}
+
+bool TryReal(RContext& cx, const RToken& n, double& d) {
+  switch (n.kind) {
+    case NODE_CONST: d = n.value.val; return true;
+    case NODE_SIMPLEVAR: {
+      if (n.ind < VAR_USER_FIRST) {  // argument0 ... argument15
+        const RValue& a = ScriptArgs()[n.ind - ArgumentIndex0()];
+        if (a.kind != VALUE_REAL) return false;
+        d = a.val;
+        return true;
+      }
+      const RVariable* v = PlainVar(cx, n.ind2, n.ind, n.slot);
+      if (!v || v->simplevalue.kind != VALUE_REAL) return false;
+      d = v->simplevalue.val;
+      return true;
+    }
+    case NODE_VAR: {
+      int32_t arr = 0;
+      size_t k = n.items.size();
+      if (k > 1) {
+        double a;
+        if (!TryRealOperand(cx, n.items[1], a)) return false;
+        int32_t i = RoundInt32(a);
+        if (i < 0 || i >= ARRAY_ROW) return false;
+        arr = i;
+        if (k > 2) {
+          if (!TryRealOperand(cx, n.items[2], a)) return false;
+          int32_t j = RoundInt32(a);
+          if (j < 0 || j >= ARRAY_ROW) return false;
+          arr = i * ARRAY_ROW + j;
+        }
+      }
+      const RVariable* v = PlainVar(cx, RoundInt32(n.items[0].value.val), n.ind, n.slot);
+      if (!v) return false;
+      const RValue* e = v->Element(arr);
+      if (!e || e->kind != VALUE_REAL) return false;
+      d = e->val;
+      return true;
+    }
+    case NODE_UNARY:
+      if (!TryRealOperand(cx, n.items[0], d)) return false;
+      if (n.ind == OP_MINUS) d = -d;
+      else if (n.ind == OP_NOT) d = d < 0.5 ? 1 : 0;
+      return true;
+    case NODE_BINARY: {
+      double r;
+      if (!TryRealOperand(cx, n.items[0], d) || !TryRealOperand(cx, n.items[1], r)) return false;
+      if (n.ind == OP_DIV) {
+        if (r == 0) return false;
+        d /= r;
+        return true;
+      }
+      return RealFast(n.ind, d, r);
+    }
+    default:
+      return false;
+  }
+}
+
 int EvalBinary(RContext& cx, const RToken& n, RValue& out) {
   if (int r = Eval(cx, n.items[0], out)) return r;
   const RToken& rn = n.items[1];
-  if (rn.kind == NODE_CONST) {
-    if (out.kind == VALUE_REAL && rn.value.kind == VALUE_REAL && RealFast(n.ind, out.val, rn.value.val)) return RES_OK;
-    return BinaryOperation(cx.code, rn.position, n.ind, out, rn.value) ? RES_OK : RES_ERROR;
-  }
-  RValue right;
-  if (int r = Eval(cx, rn, right)) return r;
-  if (out.kind == VALUE_REAL && right.kind == VALUE_REAL && RealFast(n.ind, out.val, right.val)) return RES_OK;
-  return BinaryOperation(cx.code, rn.position, n.ind, out, right) ? RES_OK : RES_ERROR;
+  RValue tmp;
+  int r = RES_OK;
+  const RValue* right = Peek(cx, rn, tmp, r);
+  if (r) return r;
+  if (out.kind == VALUE_REAL && right->kind == VALUE_REAL && RealFast(n.ind, out.val, right->val)) return RES_OK;
+  return BinaryOperation(cx.code, rn.position, n.ind, out, *right) ? RES_OK : RES_ERROR;
 }
 
 int Eval(RContext& cx, const RToken& n, RValue& out) {
   switch (n.kind) {
     case NODE_CONST: out = n.value; return RES_OK;
-    case NODE_SIMPLEVAR: return ReadSimple(cx, n, out);
-    case NODE_VAR: return ReadVariable(cx, n, out);
-    case NODE_BINARY: return EvalBinary(cx, n, out);
+    case NODE_SIMPLEVAR:
+      if (n.slot >= 0 && cx.frame[n.slot].ind >= 0) {
+        out = cx.frame[n.slot].simplevalue;
+        return RES_OK;
+      }
+      return ReadSimple(cx, n, out);
+    case NODE_VAR: {
+      double d;
+      if (n.pure && TryReal(cx, n, d)) {
+        out.SetReal(d);
+        return RES_OK;
+      }
+      return ReadVariable(cx, n, out);
+    }
+    case NODE_BINARY: {
+      double d;
+      if (n.pure && TryReal(cx, n, d)) {
+        out.SetReal(d);
+        return RES_OK;
+      }
+      return EvalBinary(cx, n, out);
+    }
     case NODE_UNARY:
       if (int r = Eval(cx, n.items[0], out)) return r;
       return UnaryOperation(cx.code, n.items[0].position, n.ind, out) ? RES_OK : RES_ERROR;
@@ -283,6 +428,34 @@ int Eval(RContext& cx, const RToken& n, RValue& out) {
 
 // A condition: a real, true from 0.5 on.
 int Condition(RContext& cx, const RToken& n, int32_t position, const char16_t* message, bool& truth) {
+  double d;
+  if (n.pure && TryReal(cx, n, d)) {
+    truth = d >= 0.5;
+    return RES_OK;
+  }
+  if (n.kind == NODE_BINARY && n.ind >= OP_AND && n.ind <= OP_GT && n.ind != OP_NOT) {
+    // Comparisons and logic straight to a truth value, without a result value.
+    RValue ta, tb;
+    int r = RES_OK;
+    const RValue* a = Peek(cx, n.items[0], ta, r);
+    if (r) return r;
+    if (a != &ta && n.items[1].kind != NODE_CONST && n.items[1].kind != NODE_SIMPLEVAR) {
+      ta = *a;  // the right side may run code that changes what `a` points at
+      a = &ta;
+    }
+    const RValue* b = Peek(cx, n.items[1], tb, r);
+    if (r) return r;
+    if (a->kind == VALUE_REAL && b->kind == VALUE_REAL) {
+      double l = a->val;
+      RealFast(n.ind, l, b->val);
+      truth = l >= 0.5;
+      return RES_OK;
+    }
+    RValue left = *a;
+    if (!BinaryOperation(cx.code, n.items[1].position, n.ind, left, *b)) return RES_ERROR;
+    truth = left.val >= 0.5;
+    return RES_OK;
+  }
   RValue v;
   if (int r = Eval(cx, n, v)) return r;
   if (v.kind != VALUE_REAL) return Fail(cx, position, message);
@@ -304,13 +477,16 @@ int32_t CompoundOperator(int32_t op) {
   }
 }
 
-int Assign(RContext& cx, const RToken& n) {
+[[gnu::noinline]] int Assign(RContext& cx, const RToken& n) {
   const RToken& target = n.items[0];
   RPlace p;
   if (int r = Resolve(cx, target, p)) return r;
   RValue& result = *cx.result;
+  double d;
+  bool real = n.items[1].pure && n.items[1].kind != NODE_CONST && TryReal(cx, n.items[1], d);
   if (n.ind == OP_ASSIGN) {
-    if (int r = Eval(cx, n.items[1], result)) return r;
+    if (real) result = RValue(d);
+    else if (int r = Eval(cx, n.items[1], result)) return r;
     if (p.slot >= 0 && p.arr == 0 && p.obj == OBJ_LOCAL) {
       RVariable& v = cx.frame[p.slot];
       v.ind = p.ind;
@@ -319,20 +495,32 @@ int Assign(RContext& cx, const RToken& n) {
     }
     return WritePlace(cx, p, result) ? RES_OK : Fail(cx, n.position, u"Cannot assign to the variable");
   }
-  RValue rhs;
-  if (int r = Eval(cx, n.items[1], rhs)) return r;
+  RValue rhs_value;
+  const RValue* rhs = &n.items[1].value;
+  if (real) {
+    rhs_value.val = d;
+    rhs = &rhs_value;
+  } else if (n.items[1].kind != NODE_CONST) {
+    if (int r = Eval(cx, n.items[1], rhs_value)) return r;
+    rhs = &rhs_value;
+  }
   int32_t op = CompoundOperator(n.ind);
   if (RValue* stored = StoredValue(cx, p)) {
+    if (stored->kind == VALUE_REAL && rhs->kind == VALUE_REAL && op <= OP_MUL) {
+      RealFast(op, stored->val, rhs->val);
+      result = *stored;
+      return RES_OK;
+    }
     // Drop the result's share of the text first so that `s += t` appends in place.
     if (result.txt && result.txt == stored->txt) result = RValue();
-    if (!BinaryOperation(cx.code, n.items[1].position, op, *stored, rhs)) return RES_ERROR;
+    if (!BinaryOperation(cx.code, n.items[1].position, op, *stored, *rhs)) return RES_ERROR;
     result = *stored;
     return RES_OK;
   }
   RValue current;
   if (!ReadPlace(cx, p, current))
     if (int r = ReadFailed(cx, target, p, current)) return r;
-  if (!BinaryOperation(cx.code, n.items[1].position, op, current, rhs)) return RES_ERROR;
+  if (!BinaryOperation(cx.code, n.items[1].position, op, current, *rhs)) return RES_ERROR;
   result = current;
   return WritePlace(cx, p, current) ? RES_OK : Fail(cx, n.position, u"Cannot assign to the variable");
 }
@@ -348,12 +536,12 @@ int WithBody(RContext& cx, CInstance* inst, const RToken& body) {
   return r;
 }
 
-int WithOnce(RContext& cx, CInstance* inst, const RToken& body) {
+[[gnu::noinline]] int WithOnce(RContext& cx, CInstance* inst, const RToken& body) {
   int r = WithBody(cx, inst, body);
   return r == RES_CONTINUE ? RES_OK : r;
 }
 
-int WithEach(RContext& cx, int32_t object, const RToken& body) {
+[[gnu::noinline]] int WithEach(RContext& cx, int32_t object, const RToken& body) {
   CCodeWorld& w = CodeWorld();
   bool all = object == OBJ_ALL;
   int32_t count = all ? w.InstanceCount() : w.ObjectInstanceCount(object);
@@ -367,7 +555,7 @@ int WithEach(RContext& cx, int32_t object, const RToken& body) {
   return RES_OK;
 }
 
-int With(RContext& cx, const RToken& n) {
+[[gnu::noinline]] int With(RContext& cx, const RToken& n) {
   RValue v;
   if (int r = Eval(cx, n.items[0], v)) return r;
   if (v.kind != VALUE_REAL) return Fail(cx, n.position, u"Object id expected");
@@ -394,7 +582,7 @@ bool SwitchMatch(const RValue& a, const RValue& b) {
   return a.kind == VALUE_REAL ? a.val == b.val : a.Text() == b.Text();
 }
 
-int Switch(RContext& cx, const RToken& n) {
+[[gnu::noinline]] int Switch(RContext& cx, const RToken& n) {
   RValue value;
   if (int r = Eval(cx, n.items[0], value)) return r;
   size_t start = 0;
@@ -418,7 +606,7 @@ int Switch(RContext& cx, const RToken& n) {
   return RES_OK;
 }
 
-int For(RContext& cx, const RToken& n) {
+[[gnu::noinline]] int For(RContext& cx, const RToken& n) {
   RValue scratch;
   RValue* result = cx.result;
   cx.result = &scratch;

@@ -504,6 +504,52 @@ class CPostProcess {
   bool Walk(RToken& node) {
     for (RToken& child : node.items)
       if (!Walk(child)) return false;
+    if (!Transform(node)) return false;
+    node.pure = Pure(node);
+    return true;
+  }
+
+ private:
+  static bool PureOperator(int32_t op) {
+    switch (op) {
+      case OP_PLUS: case OP_MINUS: case OP_MUL: case OP_DIV: case OP_LT: case OP_LE: case OP_EQ:
+      case OP_ASSIGN: case OP_NE: case OP_GE: case OP_GT: case OP_AND: case OP_OR:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  static int32_t ArgumentSlot(int32_t ind) {
+    static const int32_t first = BuiltinVarFind(u"argument0");
+    return first >= 0 && ind >= first && ind < first + 16 ? ind - first : -1;
+  }
+
+  static bool PureObject(int32_t obj, int32_t ind, int32_t slot) {
+    if (obj == OBJ_LOCAL) return slot >= 0;
+    return (obj == OBJ_NONE || obj == OBJ_SELF) && ind >= VAR_USER_FIRST;
+  }
+
+  static bool Pure(const RToken& n) {
+    switch (n.kind) {
+      case NODE_CONST: return n.value.kind == VALUE_REAL;
+      case NODE_SIMPLEVAR:
+        return PureObject(n.ind2, n.ind, n.slot) || (ArgumentSlot(n.ind) >= 0 && n.ind2 >= OBJ_OTHER);
+      case NODE_VAR: {
+        const RToken& obj = n.items[0];
+        if (obj.kind != NODE_CONST || obj.value.kind != VALUE_REAL) return false;
+        if (!PureObject(RoundInt32(obj.value.val), n.ind, n.slot)) return false;
+        for (size_t i = 1; i < n.items.size(); ++i)
+          if (!n.items[i].pure) return false;
+        return true;
+      }
+      case NODE_UNARY: return (n.ind == OP_MINUS || n.ind == OP_PLUS || n.ind == OP_NOT) && n.items[0].pure;
+      case NODE_BINARY: return PureOperator(n.ind) && n.items[0].pure && n.items[1].pure;
+      default: return false;
+    }
+  }
+
+  bool Transform(RToken& node) {
     switch (node.kind) {
       case NODE_VARDECL:
         for (const RToken& name : node.items) q_locals.insert(name.ind);
@@ -521,7 +567,6 @@ class CPostProcess {
     }
   }
 
- private:
   bool Variable(RToken& node) {
     RToken& obj = node.items[0];
     if (obj.kind == NODE_CONST && obj.value.kind == VALUE_REAL && obj.value.val == double(OBJ_NONE) &&

@@ -50,6 +50,9 @@ struct RToken {
   int32_t position = 0;
   int32_t slot = -1;   // local variable slot of variable nodes that name a local
   int32_t depth = 1;   // height of the subtree, bounded while parsing
+  // Real arithmetic on constants and plain variables only: no calls, no built-in
+  // variables, no side effects, so the interpreter may try it on doubles first.
+  bool pure = false;
   RValue value;
   std::vector<RToken> items;
 

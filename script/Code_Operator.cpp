@@ -5,7 +5,7 @@
 #include "script/Code_Error.h"
 #include "script/Code_Main.h"
 
-int32_t RoundInt32(double v) {
+int32_t RoundInt32Slow(double v) {
   if (!(v == v)) return 0;
   double r = std::nearbyint(v);
   if (r >= 2147483647.0) return std::numeric_limits<int32_t>::max();

@@ -8,8 +8,18 @@
 class CCode;
 
 // Whole numbers from reals: nearest, halves to even; out-of-range values are clamped.
-int32_t RoundInt32(double v);
+int32_t RoundInt32Slow(double v);
 int64_t RoundInt64(double v);
+inline int32_t RoundInt32(double v) {
+  // Adding 1.5 * 2^52 leaves no fraction bits, so the sum is rounded by the
+  // current mode (nearest, halves to even); exact for |v| < 2^51.
+  if (v > -1e9 && v < 1e9) {
+    constexpr double kShift = 6755399441055744.0;
+    double t = v + kShift;
+    return static_cast<int32_t>(t - kShift);
+  }
+  return RoundInt32Slow(v);
+}
 inline bool IsTrue(double v) { return v >= 0.5; }
 
 // Longest string an operator may build; beyond it the operator reports an error

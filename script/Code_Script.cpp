@@ -24,7 +24,6 @@ RScriptTable& Table() {
 
 // The running call: argument slots live in the caller's frame and are never copied.
 RValue g_no_arguments[MAX_ARGUMENTS];
-RValue* g_args = g_no_arguments;
 int32_t g_argc = 0;
 const std::u16string kUnknownScript = u"<unknown>";
 const std::u16string* g_name = &kUnknownScript;
@@ -118,11 +117,11 @@ bool ScriptCall(int32_t index, CInstance* self, CInstance* other, RValue& result
                 int argc) {
   CScript* script = ScriptGet(index);
   if (!script || !script->s_code) return false;
-  RValue* saved_args = g_args;
+  RValue* saved_args = g_script_args;
   int32_t saved_argc = g_argc;
   const std::u16string* saved_name = g_name;
   const std::u16string& name = Table().names[index];
-  g_args = args;
+  g_script_args = args;
   g_argc = argc;
   g_name = &name;
   for (int i = argc; i < MAX_ARGUMENTS; ++i) args[i].SetReal(0);
@@ -141,13 +140,13 @@ bool ScriptCall(int32_t index, CInstance* self, CInstance* other, RValue& result
       ok = false;
     }
   }
-  g_args = saved_args;
+  g_script_args = saved_args;
   g_argc = saved_argc;
   g_name = saved_name;
   return ok;
 }
 
-RValue* ScriptArgs() { return g_args; }
+RValue* ScriptArgsOutside() { return g_no_arguments; }
 int32_t ScriptArgCount() { return g_argc; }
 const std::u16string& ScriptCurrentName() { return *g_name; }
 

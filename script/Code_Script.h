@@ -22,7 +22,9 @@ bool ScriptsCompileAll();
 bool ScriptCall(int32_t index, CInstance* self, CInstance* other, RValue& result, bool checkcount, RValue* args, int argc);
 
 // The running script call: its 16 argument slots, their count and the script's name.
-RValue* ScriptArgs();
+inline RValue* g_script_args = nullptr;  // set by ScriptCall; null outside scripts
+RValue* ScriptArgsOutside();
+inline RValue* ScriptArgs() { return g_script_args ? g_script_args : ScriptArgsOutside(); }
 int32_t ScriptArgCount();
 const std::u16string& ScriptCurrentName();
 

@@ -9,4 +9,5 @@ struct RCodeSettings {
   bool ScriptArgumentCheck = true;
 };
 
-RCodeSettings& CodeSettings();
+inline RCodeSettings g_code_settings;
+inline RCodeSettings& CodeSettings() { return g_code_settings; }

@@ -6,10 +6,6 @@
 #include "script/Code_Error.h"
 #include "script/Code_Settings.h"
 
-RCodeSettings& CodeSettings() {
-  static RCodeSettings settings;
-  return settings;
-}
 
 // ---- RVariable ----
 
@@ -112,10 +108,7 @@ CVariableList& GlobalList() {
   static CVariableList list;
   return list;
 }
-std::vector<uint8_t>& Marks() {
-  static std::vector<uint8_t> marks(10000, 0);
-  return marks;
-}
+std::vector<uint8_t>& Marks() { return g_globalvar_marks; }
 }  // namespace
 
 CVariableList& GlobalVars() { return GlobalList(); }
@@ -137,11 +130,6 @@ void GlobalVarDeclare(int32_t ind) {
   GlobalList().Init(ind);
 }
 
-bool GlobalVarIsDeclared(int32_t ind) {
-  int64_t pos = static_cast<int64_t>(ind) - VAR_USER_FIRST;
-  const auto& marks = Marks();
-  return pos >= 0 && pos < static_cast<int64_t>(marks.size()) && marks[pos];
-}
 
 int32_t GlobalVarMarkCount() { return static_cast<int32_t>(Marks().size()); }
 

@@ -72,7 +72,12 @@ void GlobalVarsReset();
 bool GlobalVarGet(int32_t ind, int32_t arrind, RValue& value);
 void GlobalVarSet(int32_t ind, int32_t arrind, const RValue& value);
 void GlobalVarDeclare(int32_t ind);
-bool GlobalVarIsDeclared(int32_t ind);
+// One mark per user variable index (index - 100000), set by `globalvar`.
+inline std::vector<uint8_t> g_globalvar_marks = std::vector<uint8_t>(10000, 0);
+inline bool GlobalVarIsDeclared(int32_t ind) {
+  uint32_t pos = static_cast<uint32_t>(ind - VAR_USER_FIRST);
+  return ind >= VAR_USER_FIRST && pos < g_globalvar_marks.size() && g_globalvar_marks[pos];
+}
 int32_t GlobalVarMarkCount();
 void GlobalVarsSaveToStream(CStream& stream);
 void GlobalVarsLoadFromStream(CStream& stream);
