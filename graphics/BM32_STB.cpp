@@ -25,17 +25,26 @@ bool DecodeStbBytes(const uint8_t* data, size_t size, TBitmap32& out) {
   int w = 0, h = 0, comp = 0;
   if (!stbi_info_from_memory(data, len, &w, &h, &comp)) return false;
   if (w <= 0 || h <= 0 || int64_t{w} * h > kMaxImagePixels) return false;
-  stbi_uc* rgba = stbi_load_from_memory(data, len, &w, &h, &comp, 4);
-  if (rgba == nullptr) return false;
+  // Native channels, expanded here: asking stb_image to convert 16-bit PNM
+  // pictures reads past its buffer.
+  stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &comp, 0);
+  if (pixels == nullptr) return false;
   // Guard against a second header read that disagrees with the first.
-  if (w <= 0 || h <= 0 || int64_t{w} * h > kMaxImagePixels) {
-    stbi_image_free(rgba);
+  if (w <= 0 || h <= 0 || int64_t{w} * h > kMaxImagePixels || comp < 1 || comp > 4) {
+    stbi_image_free(pixels);
     return false;
   }
   TBitmap32 bm(w, h);
-  for (size_t i = 0; i < bm.s_data.size(); ++i)
-    bm.s_data[i] = TColor32{rgba[4 * i + 2], rgba[4 * i + 1], rgba[4 * i], rgba[4 * i + 3]};
-  stbi_image_free(rgba);
+  for (size_t i = 0; i < bm.s_data.size(); ++i) {
+    const stbi_uc* p = pixels + i * comp;
+    switch (comp) {
+      case 1: bm.s_data[i] = TColor32{p[0], p[0], p[0], 255}; break;
+      case 2: bm.s_data[i] = TColor32{p[0], p[0], p[0], p[1]}; break;
+      case 3: bm.s_data[i] = TColor32{p[2], p[1], p[0], 255}; break;
+      default: bm.s_data[i] = TColor32{p[2], p[1], p[0], p[3]}; break;
+    }
+  }
+  stbi_image_free(pixels);
   out = std::move(bm);
   return true;
 }

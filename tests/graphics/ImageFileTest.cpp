@@ -239,6 +239,14 @@ TEST_F(ImageFile, StbFormatsTargaPnmPhotoshop) {
   ASSERT_TRUE(got.LoadFromImageFile(Path("b.ppm")));
   EXPECT_EQ(got.s_data, Picture({"rb"}).s_data);
 
+  // 16-bit grey PNM: once read past its buffer when converted to four channels.
+  const std::string pgm = "P5\n2 1\n65535\n";
+  std::vector<uint8_t> deep(pgm.begin(), pgm.end());
+  deep.insert(deep.end(), {0xFF, 0xFF, 0x00, 0x00});
+  Write("d.pgm", deep);
+  ASSERT_TRUE(got.LoadFromImageFile(Path("d.pgm")));
+  EXPECT_EQ(got.s_data, (std::vector<TColor32>{{255, 255, 255, 255}, {0, 0, 0, 255}}));
+
   // Raw RGB Photoshop picture, 2 x 1, channels stored one after another.
   std::vector<uint8_t> psd = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3,
                               0, 0, 0, 1, 0, 0, 0, 2, 0, 8, 0, 3};
