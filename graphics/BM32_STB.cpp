@@ -14,17 +14,47 @@
 #include <stb_image.h>
 #pragma GCC diagnostic pop
 
+#include <cctype>
 #include <climits>
 
 #include "graphics/BM32_Decoders.h"
 #include "graphics/BM32_Image.h"
 
+namespace {
+
+// stb_image reads the numbers of a PNM header without an overflow check; we
+// refuse headers whose numbers would not fit before it sees them.
+bool PnmHeaderFits(const uint8_t* data, size_t size) {
+  if (size < 2 || data[0] != 'P' || data[1] < '1' || data[1] > '6') return true;  // not PNM
+  const int numbers = (data[1] == '1' || data[1] == '4') ? 2 : 3;
+  size_t i = 2;
+  for (int n = 0; n < numbers; ++n) {
+    while (i < size && (std::isspace(data[i]) || data[i] == '#')) {
+      if (data[i] == '#')
+        while (i < size && data[i] != '\n' && data[i] != '\r') ++i;
+      else
+        ++i;
+    }
+    size_t digits = 0;
+    while (i < size && std::isdigit(data[i])) ++i, ++digits;
+    if (digits == 0 || digits > 9) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool DecodeStbBytes(const uint8_t* data, size_t size, TBitmap32& out) {
-  if (size == 0 || size > INT_MAX) return false;
+  if (size == 0 || size > INT_MAX || !PnmHeaderFits(data, size)) return false;
   const int len = static_cast<int>(size);
   int w = 0, h = 0, comp = 0;
   if (!stbi_info_from_memory(data, len, &w, &h, &comp)) return false;
   if (w <= 0 || h <= 0 || int64_t{w} * h > kMaxImagePixels) return false;
+  // stb_image pads a truncated picture with zeros, so a header alone could have
+  // it decode a huge picture pixel by pixel. No run-length scheme of these
+  // formats packs more than this many pixels into one byte.
+  constexpr int64_t kMaxPixelsPerByte = 256;
+  if (int64_t{w} * h > int64_t{len} * kMaxPixelsPerByte) return false;
   // Native channels, expanded here: asking stb_image to convert 16-bit PNM
   // pictures reads past its buffer.
   stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &comp, 0);
