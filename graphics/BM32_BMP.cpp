@@ -82,7 +82,8 @@ bool ReadHeader(const uint8_t* data, size_t size, RHeader& hd) {
 
 using Palette = std::array<TColor32, 256>;
 
-Palette ReadPalette(const uint8_t* data, size_t size, const RHeader& hd) {
+// The palette ends where the pixels begin; missing entries are opaque black.
+Palette ReadPalette(const uint8_t* data, size_t pixels_at, const RHeader& hd) {
   Palette pal{};
   for (TColor32& c : pal) c.a = 255;
   if (hd.bpp > 8) return pal;
@@ -90,7 +91,7 @@ Palette ReadPalette(const uint8_t* data, size_t size, const RHeader& hd) {
   count = std::min<size_t>(count, 256);
   for (size_t i = 0; i < count; ++i) {
     const size_t at = hd.palette_at + i * hd.palette_entry;
-    if (at + 3 > size) break;
+    if (at + 3 > pixels_at) break;
     pal[i] = TColor32{data[at], data[at + 1], data[at + 2], 255};
   }
   return pal;
@@ -181,11 +182,15 @@ bool DecodeRle(const uint8_t* p, size_t avail, const RHeader& hd, const Palette&
 
 }  // namespace
 
-bool BitmapFromBmpBytes(const uint8_t* data, size_t size, TBitmap32& out) {
-  RHeader hd;
+namespace {
+
+// Reads and checks the headers; false for anything this reader cannot decode.
+bool ReadChecked(const uint8_t* data, size_t size, RHeader& hd, size_t& offset, int64_t& w,
+                 int64_t& h) {
   if (data == nullptr || !ReadHeader(data, size, hd)) return false;
-  const int64_t w = hd.w, h = hd.h < 0 ? -hd.h : hd.h;
-  if (w <= 0 || h <= 0 || w * h > kMaxImagePixels) return false;
+  w = hd.w;
+  h = hd.h < 0 ? -hd.h : hd.h;
+  if (w < 0 || w * h > kMaxImagePixels) return false;
   const bool rle = hd.compression == kRle8 || hd.compression == kRle4;
   if (rle ? hd.bpp != (hd.compression == kRle8 ? 8 : 4)
           : !(hd.compression == kRgb || hd.compression == kBitFields ||
@@ -195,23 +200,49 @@ bool BitmapFromBmpBytes(const uint8_t* data, size_t size, TBitmap32& out) {
       hd.bpp != 24 && hd.bpp != 32)
     return false;
   if (!rle && hd.compression != kRgb && hd.bpp != 16 && hd.bpp != 32) return false;
+  offset = Le32(data + 10);
+  if (offset < hd.palette_at || offset > size) return false;
+  return true;
+}
 
-  size_t offset = Le32(data + 10);
-  if (offset < hd.palette_at || offset >= size) return false;
-  const Palette pal = ReadPalette(data, size, hd);
+}  // namespace
 
+bool BitmapFromBmpBytes(const uint8_t* data, size_t size, TBitmap32& out) {
+  RHeader hd;
+  size_t offset = 0;
+  int64_t w = 0, h = 0;
+  if (!ReadChecked(data, size, hd, offset, w, h)) return false;
+  if (w == 0 || h == 0) {  // an empty picture, as written for an empty bitmap
+    out.Clear();
+    return true;
+  }
+  if (offset >= size) return false;
+  const Palette pal = ReadPalette(data, offset, hd);
   TBitmap32 bm(static_cast<int>(w), static_cast<int>(h));
+  const bool rle = hd.compression == kRle8 || hd.compression == kRle4;
   const bool ok = rle ? DecodeRle(data + offset, size - offset, hd, pal, bm)
                       : DecodeUncompressed(data + offset, size - offset, hd, pal, bm);
   if (!ok) return false;
+  // Plain 32-bit files mostly leave the fourth byte 0: then it is no alpha.
+  if (hd.compression == kRgb && hd.bpp == 32 &&
+      std::all_of(bm.s_data.begin(), bm.s_data.end(), [](TColor32 c) { return c.a == 0; }))
+    for (TColor32& c : bm.s_data) c.a = 255;
   out = std::move(bm);
   return true;
 }
 
+uint64_t BitmapBmpPixelCount(const uint8_t* data, size_t size) {
+  RHeader hd;
+  size_t offset = 0;
+  int64_t w = 0, h = 0;
+  if (!ReadChecked(data, size, hd, offset, w, h)) return 0;
+  return static_cast<uint64_t>(w * h);
+}
+
 std::vector<uint8_t> BitmapToBmpBytes(const TBitmap32& bm) {
-  if (bm.IsEmpty()) return {};
   constexpr uint32_t kInfo = 108, kOffset = 14 + kInfo;
-  const uint64_t image = uint64_t{4} * bm.s_w * bm.s_h;
+  const int w = bm.IsEmpty() ? 0 : bm.s_w, h = bm.IsEmpty() ? 0 : bm.s_h;
+  const uint64_t image = uint64_t{4} * w * h;
   if (kOffset + image > UINT32_MAX) return {};
   std::vector<uint8_t> out;
   out.reserve(kOffset + image);
@@ -222,8 +253,8 @@ std::vector<uint8_t> BitmapToBmpBytes(const TBitmap32& bm) {
   put32(0);
   put32(kOffset);
   put32(kInfo);
-  put32(static_cast<uint32_t>(bm.s_w));
-  put32(static_cast<uint32_t>(bm.s_h));  // positive: rows from the bottom
+  put32(static_cast<uint32_t>(w));
+  put32(static_cast<uint32_t>(h));  // positive: rows from the bottom
   put16(1);
   put16(32);
   put32(kBitFields);
@@ -233,9 +264,9 @@ std::vector<uint8_t> BitmapToBmpBytes(const TBitmap32& bm) {
   put32(0x00FF0000); put32(0x0000FF00); put32(0x000000FF); put32(0xFF000000);
   put32(0x73524742);  // colour space "sRGB"
   out.resize(kOffset, 0);  // end points and gamma, unused with sRGB
-  for (int y = bm.s_h - 1; y >= 0; --y) {
-    const auto* row = reinterpret_cast<const uint8_t*>(&bm.s_data[static_cast<size_t>(y) * bm.s_w]);
-    out.insert(out.end(), row, row + static_cast<size_t>(bm.s_w) * 4);
+  for (int y = h - 1; y >= 0; --y) {
+    const auto* row = reinterpret_cast<const uint8_t*>(&bm.s_data[static_cast<size_t>(y) * w]);
+    out.insert(out.end(), row, row + static_cast<size_t>(w) * 4);
   }
   return out;
 }
