@@ -22,3 +22,12 @@ uint64_t BitmapBmpPixelCount(const uint8_t* data, size_t size);
 // A 32-bit bottom-up BMP file with an explicit alpha mask, so that every byte of
 // every pixel comes back unchanged (an empty bitmap gives a 0 x 0 file).
 std::vector<uint8_t> BitmapToBmpBytes(const TBitmap32& bm);
+
+// The names the stream primitives call.
+inline std::vector<uint8_t> BitmapToBMP(const TBitmap32& bm) { return BitmapToBmpBytes(bm); }
+inline bool BitmapFromBMP(const uint8_t* data, size_t size, TBitmap32& bm) {
+  return BitmapFromBmpBytes(data, size, bm);
+}
+inline uint64_t BitmapBMPPixelCount(const uint8_t* data, size_t size) {
+  return BitmapBmpPixelCount(data, size);
+}

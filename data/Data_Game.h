@@ -1,0 +1,124 @@
+#pragma once
+// One complete game as stored in a game data block: header, settings, helper library
+// and every resource table, with the block's reader and its exact mirror, the writer.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/Data_Stream.h"
+#include "dialogs/Help_Info.h"
+#include "extensions/Extension_Class.h"
+#include "graphics/Background_Class.h"
+#include "graphics/Font_Class.h"
+#include "graphics/Sprite_Class.h"
+#include "runner/Run_DataFile.h"
+#include "runner/Run_Settings.h"
+#include "script/Script_Class.h"
+#include "sound/Sound_Class.h"
+#include "world/Object_Class.h"
+#include "world/Path_Class.h"
+#include "world/Room_Class.h"
+#include "world/TimeLine_Class.h"
+#include "world/Trigger_Class.h"
+
+// A resource table: slots indexed from 0, each with a name; an empty slot keeps its index.
+template <class T>
+class CResourceTable {
+ public:
+  std::vector<std::unique_ptr<T>> s_items;
+  std::vector<std::u16string> s_names;
+
+  int Count() const { return static_cast<int>(s_items.size()); }
+  bool Exists(int i) const { return i >= 0 && i < Count() && s_items[i] != nullptr; }
+  T* Get(int i) { return Exists(i) ? s_items[i].get() : nullptr; }
+  const T* Get(int i) const { return Exists(i) ? s_items[i].get() : nullptr; }
+  void Clear() { s_items.clear(); s_names.clear(); }
+  T& Add(std::u16string name) {
+    s_items.push_back(std::make_unique<T>());
+    s_names.push_back(std::move(name));
+    return *s_items.back();
+  }
+  void AddEmpty() {
+    s_items.push_back(nullptr);
+    s_names.emplace_back();
+  }
+};
+
+struct RConstant {
+  std::u16string name;
+  std::u16string value;  // source text of the value
+};
+
+// What a block reader reports when it does not throw.
+enum class ELoadStatus {
+  Ok,
+  WrongVersion,      // the header version
+  ResourceError,     // settings, a section or a record with a wrong version
+  ExtensionError,    // an extension package record
+  HelperLibraryError // the caller refused the helper library
+};
+
+// Hooks of the loading sequence; every one may be left empty.
+struct RLoadHooks {
+  std::function<void(int percent, std::u16string_view text)> progress;
+  std::function<void(const RGameSettings&)> settings_read;  // set up the loading display
+  std::function<bool(std::u16string_view name, const CStream& bytes)> helper_library;
+};
+
+class CGameData {
+ public:
+  static constexpr int32_t kHeaderVersion = 810;
+
+  // Header.
+  int32_t g_unused1 = 0, g_unused2 = 0;
+  int32_t g_reserved1 = 0;
+  bool g_debugmode = false;
+  int32_t g_reserved2 = 0;
+  RGameSettings g_settings;
+  std::u16string g_helpername = u"D3DX8.dll";
+  CStream g_helper;
+
+  // Content.
+  std::vector<int32_t> g_unused;  // the counted, skipped Integers at the start
+  int32_t g_reserved3 = 0;
+  int32_t g_gameid = 0;
+  std::array<uint8_t, 16> g_guid{};
+  std::vector<CExtensionPackage> g_extensions;
+  CResourceTable<CTrigger> g_triggers;  // names unused: triggers carry their own
+  std::vector<RConstant> g_constants;
+  CResourceTable<CSound> g_sounds;
+  CResourceTable<CSprite> g_sprites;
+  CResourceTable<CBackground> g_backgrounds;
+  CResourceTable<CPath> g_paths;
+  CResourceTable<CScript> g_scripts;
+  CResourceTable<CFont> g_fonts;
+  CResourceTable<CTimeLine> g_timelines;
+  CResourceTable<CObject> g_objects;
+  CResourceTable<CRoom> g_rooms;
+  int32_t g_lastinstanceid = 100000;
+  int32_t g_lasttileid = 10000000;
+  std::vector<CDataFile> g_datafiles;
+  RGameInfo g_gameinfo;
+  std::vector<std::u16string> g_libinit;
+  std::vector<int32_t> g_roomorder;
+
+  // Reads a whole block in loading order. Read and decompression errors propagate.
+  ELoadStatus ReadBlock(CStream& block, const RLoadHooks& hooks = {});
+  void WriteBlock(CStream& block) const;
+
+  // The content sub-stream alone, section by section.
+  ELoadStatus ReadContent(CStream& content, const RLoadHooks& hooks = {});
+  void WriteContent(CStream& content) const;
+
+  // What the runner does on top of the stored values (extension names and types).
+  void NormaliseForRun();
+};
+
+// A bound executable ends with the block's offset (little-endian 64-bit) and these
+// eight bytes.
+inline constexpr std::string_view kBlockTrailerMagic = "QLGBLOCK";
+inline constexpr size_t kBlockTrailerSize = 16;

@@ -1,0 +1,33 @@
+#include "platform/Platform_MessageBox.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+bool EnvSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+bool CanShowBox() {
+  if (EnvSet("QUILLON_TEST")) return false;
+  if (const char* driver = std::getenv("SDL_VIDEODRIVER")) {
+    std::string d = driver;
+    if (d == "offscreen" || d == "dummy") return false;
+  }
+  return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+void PlatformMessageBox(std::string_view title, std::string_view text) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+  std::fflush(stderr);
+  if (!CanShowBox()) return;
+  std::string t(title), m(text);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, t.c_str(), m.c_str(), nullptr);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Loading the game data block: finding it, reading it in loading order with the
+// progress display, and reporting failures with the runner's own messages.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/Data_Game.h"
+
+// The loading display. The graphics side installs its drawing; until then nothing is shown.
+using TProgressHook = std::function<void(int percent, std::u16string_view text)>;
+void SetProgressHook(TProgressHook hook);
+void ShowProgress(int percent, std::u16string_view text);
+
+// Where failure messages go; PlatformMessageBox unless a caller (a test) replaces it.
+using TMessageHook = std::function<void(std::string_view text)>;
+
+// Total inflated bytes one load may produce.
+inline constexpr uint64_t kLoadInflateLimit = uint64_t(2) << 30;
+
+// Reads a whole block into `game`. On failure every message has gone to `message`.
+bool LoadGameBlock(CStream block, CGameData& game, const TMessageHook& message = {},
+                   uint64_t inflate_limit = kLoadInflateLimit);
+
+// The block of a bound executable: [offset, end of block) when the bytes end with the
+// trailer; std::nullopt without a trailer; {0, 0} (no block) when the trailer is broken.
+struct RBlockRange {
+  size_t offset = 0, size = 0;
+};
+std::optional<RBlockRange> FindBoundBlock(const std::vector<uint8_t>& bytes);
+// Appends the trailer for a block that starts at `offset` of `bytes`.
+void AppendBlockTrailer(std::vector<uint8_t>& bytes, uint64_t offset);
+
+// Reads a game file: a plain block or a bound executable.
+bool LoadGameFile(const std::string& path, CGameData& game, const TMessageHook& message = {});
+// Takes the block out of file bytes already read; false (with the message) when none.
+bool LoadGameBytes(std::vector<uint8_t> bytes, CGameData& game, const TMessageHook& message = {});
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);

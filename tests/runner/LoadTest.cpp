@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <fstream>
+#include <functional>
+
+#include "runner/Run_Load.h"
+#include "tests/data/Game_Fixture.h"
+
+namespace {
+
+// The smallest loadable game: one room in the room order.
+CGameData MinimalGame() {
+  CGameData g;
+  g.g_gameid = 7;
+  g.g_rooms.Add(u"rm");
+  g.g_roomorder = {0};
+  return g;
+}
+
+size_t ContentOffset(const CGameData& g, const std::vector<uint8_t>& block) {
+  CStream content;
+  g.WriteContent(content);
+  return block.size() - content.Size();
+}
+
+void PutInt(std::vector<uint8_t>& b, size_t at, int32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+std::vector<std::string> Load(std::vector<uint8_t> bytes) {
+  std::vector<std::string> messages;
+  CGameData game;
+  bool ok = LoadGameBytes(std::move(bytes), game, [&](std::string_view m) { messages.emplace_back(m); });
+  EXPECT_EQ(ok, messages.empty());
+  return messages;
+}
+
+const std::string kResource = "Error: Error in resource data.";
+const std::string kCorrupt = "Failed to load the game data. File seems corrupted.";
+
+TEST(Load, FailureMessages) {
+  struct Case {
+    const char* name;
+    std::function<CGameData()> game;
+    std::function<void(const CGameData&, std::vector<uint8_t>&)> damage;
+    std::vector<std::string> messages;
+  };
+  auto none = [](const CGameData&, std::vector<uint8_t>&) {};
+  std::vector<Case> cases = {
+      {"loads", MinimalGame, none, {}},
+      {"header version", MinimalGame, [](const CGameData&, auto& b) { PutInt(b, 8, 800); },
+       {"Error: Wrong version number."}},
+      {"settings version", MinimalGame, [](const CGameData&, auto& b) { PutInt(b, 24, 810); }, {kResource}},
+      {"sounds section version",
+       MinimalGame, [](const CGameData& g, auto& b) { PutInt(b, ContentOffset(g, b) + 52, 801); }, {kResource}},
+      {"extension package version",
+       [] {
+         CGameData g = MinimalGame();
+         g.g_extensions.resize(1);
+         return g;
+       },
+       [](const CGameData& g, auto& b) { PutInt(b, ContentOffset(g, b) + 36, 701); },
+       {"Error in loading extension packages.", kResource}},
+      {"extension package cut short",
+       [] {
+         CGameData g = MinimalGame();
+         g.g_extensions.resize(1);
+         g.g_extensions[0].s_includes.resize(1);
+         return g;
+       },
+       [](const CGameData& g, auto& b) { PutInt(b, ContentOffset(g, b) + 36 + 12, 3); },  // 3 files
+       {"Error in loading extension packages.", kResource}},
+      {"room order empty",
+       [] {
+         CGameData g = MinimalGame();
+         g.g_roomorder.clear();
+         return g;
+       },
+       none, {kResource}},
+      {"object version",
+       [] {
+         CGameData g = MinimalGame();
+         g.g_objects.Add(u"obj");
+         return g;
+       },
+       [](const CGameData& g, auto& b) {
+         // The object's entry again, with a record of another version.
+         auto entry = [](int32_t version) {
+           CStream inner, outer;
+           inner.WriteBoolean(true);
+           inner.WriteString(u"obj");
+           CObject().SaveToStream(inner);
+           PutInt(inner.s_data, 11, version);
+           outer.WriteStreamC(inner);
+           return outer.s_data;
+         };
+         std::vector<uint8_t> good = entry(430), bad = entry(431);
+         size_t content = ContentOffset(g, b);
+         std::vector<uint8_t> body(b.begin() + content, b.end());
+         auto at = std::search(body.begin(), body.end(), good.begin(), good.end());
+         ASSERT_NE(at, body.end());
+         at = body.erase(at, at + good.size());
+         body.insert(at, bad.begin(), bad.end());
+         b.resize(content - 4);
+         CStream framed(std::move(b));
+         framed.SetPosition(framed.Size());
+         framed.WriteStream(CStream(body));
+         b = framed.s_data;
+       },
+       {kResource}},
+      {"truncated", MinimalGame, [](const CGameData&, auto& b) { b.resize(b.size() / 2); }, {kCorrupt}},
+      {"corrupt zlib", MinimalGame,
+       [](const CGameData&, auto& b) {
+         CStream s(b);
+         s.SetPosition(28);
+         int32_t n = s.ReadInteger();
+         b[32 + n - 1] ^= 0x5A;  // the settings stream's checksum
+       },
+       {kCorrupt}},
+      {"empty file", MinimalGame, [](const CGameData&, auto& b) { b.clear(); }, {"Error: Not a valid game file."}},
+      {"broken trailer", MinimalGame, [](const CGameData&, auto& b) { AppendBlockTrailer(b, b.size() + 5); },
+       {"Error: Not a valid game file."}},
+  };
+  for (const Case& c : cases) {
+    CGameData g = c.game();
+    std::vector<uint8_t> bytes = WriteGame(g);
+    c.damage(g, bytes);
+    EXPECT_EQ(Load(bytes), c.messages) << c.name;
+  }
+}
+
+TEST(Load, MissingFileCannotBeRead) {
+  std::vector<std::string> messages;
+  CGameData game;
+  EXPECT_FALSE(LoadGameFile("/nonexistent/game.qlg", game, [&](std::string_view m) { messages.emplace_back(m); }));
+  EXPECT_EQ(messages, std::vector<std::string>{"Error: Cannot read the game file."});
+}
+
+TEST(Load, ProgressFollowsTheReadingOrder) {
+  std::vector<std::pair<int, std::u16string>> seen;
+  SetProgressHook([&](int p, std::u16string_view t) { seen.emplace_back(p, t); });
+  EXPECT_TRUE(Load(WriteGame(MinimalGame())).empty());
+  SetProgressHook({});
+  std::vector<std::pair<int, std::u16string>> want = {
+      {1, u"Reading data"}, {0, u"Loading"}, {0, u"Loading extension packages"}, {5, u"Loading triggers"},
+      {6, u"Loading constants"}, {7, u"Loading sounds"}, {10, u"Loading sprites"},
+      {23, u"Loading backgrounds"}, {30, u"Loading paths"}, {32, u"Loading scripts"}, {34, u"Loading fonts"},
+      {36, u"Loading time lines"}, {38, u"Loading objects"}, {40, u"Loading rooms"},
+      {43, u"Loading included files"}, {45, u"Loading help"}, {47, u"Loading library init code"},
+      {49, u"Loading room order"}};
+  EXPECT_EQ(seen, want);
+}
+
+TEST(Load, BoundBlockIsFoundBehindOtherBytes) {
+  std::vector<uint8_t> exe(1000, 0x90);
+  std::vector<uint8_t> block = WriteGame(MakeFixtureGame());
+  exe.insert(exe.end(), block.begin(), block.end());
+  AppendBlockTrailer(exe, 1000);
+  std::optional<RBlockRange> range = FindBoundBlock(exe);
+  ASSERT_TRUE(range);
+  EXPECT_EQ(range->offset, 1000u);
+  EXPECT_EQ(range->size, block.size());
+  CGameData game;
+  EXPECT_TRUE(LoadGameBytes(exe, game, [](std::string_view m) { ADD_FAILURE() << m; }));
+  EXPECT_EQ(game.g_gameid, 424242);
+}
+
+TEST(Load, HugeInflationIsRefused) {
+  CGameData g = MinimalGame();
+  g.g_helper = CStream(std::vector<uint8_t>(24 << 20, 0));
+  std::vector<std::string> messages;
+  CGameData game;
+  EXPECT_FALSE(LoadGameBlock(CStream(WriteGame(g)), game, [&](std::string_view m) { messages.emplace_back(m); },
+                             8 << 20));
+  EXPECT_EQ(messages, std::vector<std::string>{kCorrupt});
+}
+
+// The runner executable itself.
+struct RRun {
+  int status;
+  std::string out, err;
+};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+RRun RunProgram(const std::string& exe, const std::string& args) {
+  std::string dir = testing::TempDir();
+  std::string cmd = "QUILLON_TEST=1 SDL_VIDEODRIVER=offscreen '" + exe + "' " + args + " >" + dir +
+                    "/q_out.txt 2>" + dir + "/q_err.txt";
+  int raw = std::system(cmd.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(dir + "/q_out.txt"), ReadText(dir + "/q_err.txt")};
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+const std::string kRunner = std::string(QUILLON_BINARY_DIR) + "/quillon";
+const std::string kSummary =
+    "loaded game 424242: 2 sounds, 3 sprites, 1 backgrounds, 1 paths, 1 scripts, 1 fonts, 1 time lines, "
+    "2 objects, 2 rooms\n";
+
+TEST(Runner, PlaysAGameFile) {
+  std::string game = testing::TempDir() + "/fixture.qlg";
+  WriteFile(game, WriteGame(MakeFixtureGame()));
+  RRun r = RunProgram(kRunner, "'" + game + "' extra");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, kSummary);
+}
+
+TEST(Runner, FailuresAndUsage) {
+  RRun usage = RunProgram(kRunner, "");
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_NE(usage.err.find("usage"), std::string::npos);
+
+  std::string bad = testing::TempDir() + "/bad.qlg";
+  std::vector<uint8_t> bytes = WriteGame(MakeFixtureGame());
+  PutInt(bytes, 8, 1);
+  WriteFile(bad, bytes);
+  RRun wrong = RunProgram(kRunner, "'" + bad + "'");
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_EQ(wrong.err, "Error: Wrong version number.\n");
+  EXPECT_EQ(wrong.out, "");
+
+  RRun missing = RunProgram(kRunner, "/nonexistent/x.qlg");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "Error: Cannot read the game file.\n");
+}
+
+TEST(Runner, BoundExecutablePlaysItsOwnBlock) {
+  std::vector<uint8_t> exe;
+  ASSERT_TRUE(ReadWholeFile(kRunner, exe));
+  size_t offset = exe.size();
+  std::vector<uint8_t> block = WriteGame(MakeFixtureGame());
+  exe.insert(exe.end(), block.begin(), block.end());
+  AppendBlockTrailer(exe, offset);
+  std::string bound = testing::TempDir() + "/bound_game";
+  WriteFile(bound, exe);
+  ASSERT_EQ(chmod(bound.c_str(), 0755), 0);
+  RRun r = RunProgram(bound, "/nonexistent/argument/for/the/game");  // arguments go to the game
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, kSummary);
+}
+
+}  // namespace
