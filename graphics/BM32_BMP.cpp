@@ -117,9 +117,16 @@ bool DecodeUncompressed(const uint8_t* pixels, size_t avail, const RHeader& hd,
   }
   const RChannel red(masks[0]), green(masks[1]), blue(masks[2]), alpha(masks[3]);
 
+  // The usual 32-bit layout is TColor32 itself: rows copy as they are.
+  const bool as_is = hd.bpp == 32 && masks[0] == 0x00FF0000 && masks[1] == 0x0000FF00 &&
+                     masks[2] == 0x000000FF && masks[3] == 0xFF000000;
   for (int r = 0; r < h; ++r) {
     const uint8_t* row = pixels + stride * r;
     TColor32* out = &bm.s_data[static_cast<size_t>(TargetRow(hd, r, h)) * w];
+    if (as_is) {
+      std::memcpy(out, row, static_cast<size_t>(w) * 4);
+      continue;
+    }
     for (int x = 0; x < w; ++x) {
       switch (hd.bpp) {
         case 1: case 2: case 4: case 8: {
