@@ -50,7 +50,7 @@ class CMaskMapper {
 
  private:
   const TMask& m_;
-  const RMaskPlace& p_;
+  const RMaskPlace p_;
   bool plain_ = true;
   double cos_ = 1, sin_ = 0;
 };
