@@ -43,11 +43,7 @@ bool ImageFromBytes(const uint8_t* data, size_t size, TBitmap32& out) {
       StartsWith(data, size, "II+\0", 4) || StartsWith(data, size, "MM\0+", 4))
     return DecodeTiffBytes(data, size, out);
   if (StartsWith(data, size, "BM", 2)) {
-    if (BitmapFromBmpBytes(data, size, out)) {
-      OpaqueWhenNoAlpha(out);
-      return true;
-    }
-    return DecodeStbBytes(data, size, out);
+    return BitmapFromBmpBytes(data, size, out) || DecodeStbBytes(data, size, out);
   }
   return DecodeStbBytes(data, size, out);
 }
@@ -80,6 +76,12 @@ bool ReadWholeFile(const std::filesystem::path& fname, std::vector<uint8_t>& byt
   bytes.resize(static_cast<size_t>(size));
   file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
   return static_cast<std::uintmax_t>(file.gcount()) == size;
+}
+
+bool GifFramesFromFile(const std::filesystem::path& fname, TColor32 fill,
+                       std::vector<TBitmap32>& frames) {
+  std::vector<uint8_t> bytes;
+  return ReadWholeFile(fname, bytes) && GifFramesFromBytes(bytes.data(), bytes.size(), fill, frames);
 }
 
 bool TBitmap32::LoadFromImageFile(const std::filesystem::path& fname) {
