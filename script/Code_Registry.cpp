@@ -1,4 +1,11 @@
 #include "script/Code_Function.h"
+#include "datafiles/Data_Structures.h"
+#include "datafiles/Function_File.h"
+#include "script/Code_Script.h"
+#include "script/Function_Math.h"
+#include "script/Function_String.h"
+
+void DebugFunctionsRegister();
 
 #include "graphics/Graphics_Functions.h"
 
@@ -8,5 +15,11 @@ void FunctionsRegisterAll() {
   static bool done = false;
   if (done) return;
   done = true;
+  ScriptFunctionsRegister();
+  DebugFunctionsRegister();
+  RegisterMathFunctions();
+  RegisterStringFunctions();
+  RegisterDataStructureFunctions();
+  RegisterFileFunctions();
   RegisterDisplayFunctions();
 }

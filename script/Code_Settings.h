@@ -1,0 +1,12 @@
+#pragma once
+// The game settings that change how script code behaves. The loader copies
+// them from the game's settings record; the defaults are those of a new game.
+struct RCodeSettings {
+  bool DisplayErrors = true;
+  bool WriteErrors = false;
+  bool AbortOnError = false;
+  bool UninitializedAsZero = false;
+  bool ScriptArgumentCheck = true;
+};
+
+RCodeSettings& CodeSettings();
