@@ -8,6 +8,7 @@
 void DebugFunctionsRegister();
 
 #include "graphics/Graphics_Functions.h"
+#include "world/Input_Functions.h"
 
 // Each function library adds its registration call here, in a fixed order, so
 // that built-in indices are the same in every run.
@@ -22,4 +23,5 @@ void FunctionsRegisterAll() {
   RegisterDataStructureFunctions();
   RegisterFileFunctions();
   RegisterDisplayFunctions();
+  RegisterInputFunctions();
 }
