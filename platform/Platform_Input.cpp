@@ -94,6 +94,24 @@ int FixedVirtualKey(int scancode) {
   }
 }
 
+// The OEM code of the key that types this punctuation on a US layout.
+int PunctuationVirtualKey(int keycode) {
+  switch (keycode) {
+    case ';': case ':': return 186;
+    case '=': case '+': return 187;
+    case ',': case '<': return 188;
+    case '-': case '_': return 189;
+    case '.': case '>': return 190;
+    case '/': case '?': return 191;
+    case '`': case '~': return 192;
+    case '[': case '{': return 219;
+    case '\\': case '|': return 220;
+    case ']': case '}': return 221;
+    case '\'': case '"': return 222;
+    default: return -1;
+  }
+}
+
 // Keypad digits and the decimal key: their own codes with Num Lock on, the
 // codes of the navigation keys printed on them with it off.
 int KeypadVirtualKey(int scancode, bool numlock) {
@@ -192,7 +210,12 @@ bool MouseCodeDirect(int vk, bool& down) {
 
 int VirtualKeyFor(int scancode, int keycode, bool numlock) {
   if (keycode >= 'a' && keycode <= 'z') return 'A' + (keycode - 'a');
-  if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return 'A' + (scancode - SDL_SCANCODE_A);
+  if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
+    // A letter place that types punctuation (AZERTY's M place types ",")
+    // takes that punctuation's code, so that no two keys share a letter.
+    int vk = PunctuationVirtualKey(keycode);
+    return vk >= 0 ? vk : 'A' + (scancode - SDL_SCANCODE_A);
+  }
   int vk = KeypadVirtualKey(scancode, numlock);
   return vk >= 0 ? vk : FixedVirtualKey(scancode);
 }
@@ -233,6 +256,13 @@ void PlatformInputBind() {
   if (bound) return;
   bound = true;
   SetInputHandler(PlatformInputHandleEvent);
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StartTextInput();
+}
+
+bool PlatformAppActive() {
+  // Headless drivers never give a window the focus; they count as active.
+  if (HeadlessDriver()) return true;
+  return SDL_GetKeyboardFocus() != nullptr;
 }
 
 uint64_t PlatformCloseRequests() { return g_closeRequests; }

@@ -11,8 +11,9 @@ union SDL_Event;
 // Positions, not characters, decide most codes, as they do on the desktop the
 // codes come from: digits, punctuation (the OEM codes 186-192, 219-222, 226
 // at their US-layout places), function keys F1-F24 (112-135), navigation and
-// editing keys. Letters follow the layout (the key that types "a" is 65) and
-// fall back to their position when the layout types no Latin letter there.
+// editing keys. Letters follow the layout (the key that types "a" is 65); a
+// letter place typing punctuation gets that punctuation's OEM code, and one
+// typing no Latin character (Cyrillic, Greek...) keeps its position.
 // The two keys of each modifier share the generic code: Shift 16, Ctrl 17,
 // Alt 18 (AltGr too); the left/right codes 160-165 are seen only by the
 // direct key query. The numeric keypad gives 96-105 and 110 (decimal) with
@@ -23,6 +24,8 @@ int VirtualKeyFor(int scancode, int keycode, bool numlock);
 
 // Installs the event handler on the window's event pump. Idempotent.
 void PlatformInputBind();
+// Whether the game has the keyboard focus; the step clears input without it.
+bool PlatformAppActive();
 // What the pump calls for every event: keys, typed text, mouse, wheel.
 void PlatformInputHandleEvent(const SDL_Event& event);
 

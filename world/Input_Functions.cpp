@@ -180,6 +180,15 @@ void MouseWait() {
   WaitFor([] { return InputState().in_lastButton != 0; });
 }
 
+void InputBindWindow() {
+  PlatformInputBind();
+  ClearInput();
+}
+
+void InputStepFocus() {
+  if (!PlatformAppActive()) ClearInput();
+}
+
 void InputStepMouse() {
   double x, y;
   GameWindow().ViewsMouse(x, y);

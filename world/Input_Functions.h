@@ -13,6 +13,10 @@ class CInstance;
 // channel clear input after an error.
 void RegisterInputFunctions();
 
+// End of initialisation: the window's events start feeding the input state,
+// which starts out clear.
+void InputBindWindow();
+
 // keyboard_check and its pressed/released forms: 0 asks "no key", 1 "any
 // key", 2 to 255 one key; anything else is false.
 enum class EInputPhase { Down, Pressed, Released };
@@ -25,6 +29,9 @@ bool MouseCheckButton(EInputPhase phase, int button);
 // events, so that no wait outlives its game.
 void KeyboardWait();
 void MouseWait();
+
+// The step's start: without the keyboard focus the game sees no input.
+void InputStepFocus();
 
 // The step's mouse phase: the previous position takes the current one and the
 // current one is read through the views.

@@ -18,6 +18,8 @@ const RKeyCase kCases[] = {
     {SDL_SCANCODE_Z, SDLK_z, true, 90},
     {SDL_SCANCODE_Q, SDLK_a, true, 65},        // AZERTY: the Q position types "a"
     {SDL_SCANCODE_A, 0x0444, true, 65},        // Cyrillic layout: position A
+    {SDL_SCANCODE_SEMICOLON, SDLK_m, true, 77},  // AZERTY: "m" right of L...
+    {SDL_SCANCODE_M, SDLK_COMMA, true, 188},     // ...and "," where US has M
     // Digits by position, whatever the layout types there.
     {SDL_SCANCODE_0, SDLK_0, true, 48},
     {SDL_SCANCODE_1, SDLK_AMPERSAND, true, 49},
