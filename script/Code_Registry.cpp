@@ -8,6 +8,7 @@
 #include "script/Function_String.h"
 
 #include "graphics/Graphics_Functions.h"
+#include "world/Input_Functions.h"
 
 void DebugFunctionsRegister();
 
@@ -25,4 +26,5 @@ void FunctionsRegisterAll() {
   RegisterFileFunctions();
   RegisterDateFunctions();
   RegisterDisplayFunctions();
+  RegisterInputFunctions();
 }
