@@ -7,6 +7,7 @@
 #include "script/Function_Math.h"
 #include "script/Function_String.h"
 
+#include "graphics/Function_Graphics.h"
 #include "graphics/Graphics_Functions.h"
 #include "world/Input_Functions.h"
 
@@ -26,5 +27,6 @@ void FunctionsRegisterAll() {
   RegisterFileFunctions();
   RegisterDateFunctions();
   RegisterDisplayFunctions();
+  RegisterGraphicsFunctions();
   RegisterInputFunctions();
 }
