@@ -195,7 +195,8 @@ TJson UnpackSprite(CUnpack& u, const std::string& rel, const std::string& stem, 
     const TMask& m = spr.i_mask[i];
     TJson entry = TJson::object();
     if (m.i_w > 0 && m.i_h > 0) {
-      std::string base = stem + ".mask" + (spr.i_mask.size() == 1 ? "" : "." + std::to_string(i));
+      std::string base = stem + ".mask";
+      if (spr.i_mask.size() > 1) base.append(1, '.').append(std::to_string(i));
       std::string file = u.NewFile("sprites", base, ".png");
       u.WritePng(file, MaskToImage(m));
       entry["image"] = RelativeTo(rel, file);

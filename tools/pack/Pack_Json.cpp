@@ -1,5 +1,6 @@
 #include "tools/pack/Pack_Json.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -84,8 +85,57 @@ TJson ReadJsonFile(const fs::path& file) {
   }
 }
 
+namespace {
+
+// Indented JSON like dump(2), except that arrays of plain values (boxes, points,
+// glyph entries) stay on one line, which keeps project files short and diffs clear.
+void DumpJson(const TJson& v, int indent, std::string& out) {
+  auto newline = [&](int depth) {
+    out += '\n';
+    out.append(static_cast<size_t>(depth) * 2, ' ');
+  };
+  if (v.is_object() && !v.empty()) {
+    out += '{';
+    bool first = true;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      if (!first) out += ',';
+      first = false;
+      newline(indent + 1);
+      out += TJson(it.key()).dump();
+      out += ": ";
+      DumpJson(it.value(), indent + 1, out);
+    }
+    newline(indent);
+    out += '}';
+    return;
+  }
+  bool flat = std::all_of(v.begin(), v.end(), [](const TJson& e) { return e.is_primitive(); });
+  if (v.is_array() && !v.empty() && !flat) {
+    out += '[';
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (i > 0) out += ',';
+      newline(indent + 1);
+      DumpJson(v[i], indent + 1, out);
+    }
+    newline(indent);
+    out += ']';
+    return;
+  }
+  if (v.is_array() && !v.empty()) {
+    out += '[';
+    for (size_t i = 0; i < v.size(); ++i) out += (i > 0 ? ", " : "") + v[i].dump();
+    out += ']';
+    return;
+  }
+  out += v.dump();
+}
+
+}  // namespace
+
 void WriteJsonFile(const fs::path& file, const TJson& value) {
-  std::string text = value.dump(2) + "\n";
+  std::string text;
+  DumpJson(value, 0, text);
+  text += '\n';
   WriteFileBytes(file, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
