@@ -114,7 +114,10 @@ TEST(Build, CodeActionFromAFile) {
       "actions": [{"code": "o.qls", "apply_to": "other"}]}]})");
   WriteText(dir / "objects/o.qls", "x = 1;\r\ny = '\xC3\xA9';");
   CGameData game;
-  BuildProject(dir, game);
+  std::vector<RCodeFile> code;
+  BuildProject(dir, game, &code);
+  ASSERT_EQ(code.size(), 1u);  // the list that check compiles
+  EXPECT_EQ(code[0].file, dir / "objects/o.qls");
   const CEvent* ev = game.g_objects.Get(0)->GetEvent(3, 2);
   ASSERT_NE(ev, nullptr);
   const CAction& a = ev->e_actions.at(0);

@@ -54,7 +54,7 @@ bool OnlyFirstArgumentDiffers(const CAction& a, const CAction& base) {
 std::u16string CodeFromFile(CBuild& b, const fs::path& rel, const CJsonObject& j, const TJson& v,
                             const std::string& where) {
   if (!v.is_string()) PackFail(j.File(), where + ": expected a code file name");
-  return ReadCodeFile(b.b_root / b.FileIn(rel, v.get<std::string>(), j, where));
+  return b.Code(b.FileIn(rel, v.get<std::string>(), j, where));
 }
 
 CAction BuildAction(CBuild& b, const fs::path& rel, CJsonObject j) {

@@ -72,7 +72,7 @@ void BuildScripts(CBuild& b) {
     if (!slot) b.b_game.g_scripts.AddEmpty();
     else
       b.b_game.g_scripts.Add(slot->name).s_text =
-          ReadCodeFile(b.b_root / std::filesystem::path(KindFolder(kScripts)) / (slot->stem + ".qls"));
+          b.Code(std::filesystem::path(KindFolder(kScripts)) / (slot->stem + ".qls"));
   }
 }
 
@@ -118,7 +118,7 @@ void ReadContentLists(CBuild& b, CJsonObject& j) {
   g.g_libinit.clear();
   for (auto& [v, where] : j.Array("library_init")) {
     if (!v->is_string()) PackFail(j.File(), where + ": expected a code file name");
-    g.g_libinit.push_back(ReadCodeFile(b.b_root / b.FileIn(kGameFile, v->get<std::string>(), j, where)));
+    g.g_libinit.push_back(b.Code(b.FileIn(kGameFile, v->get<std::string>(), j, where)));
   }
   g.g_extensions.clear();
   for (auto& [v, where] : j.Array("extensions")) {
@@ -170,9 +170,10 @@ void ReadRoomOrder(CBuild& b, CJsonObject& j) {
 
 }  // namespace
 
-void BuildProject(const std::filesystem::path& dir, CGameData& game) {
+void BuildProject(const std::filesystem::path& dir, CGameData& game, std::vector<RCodeFile>* code) {
   game = CGameData();
   CBuild b(dir, game);
+  b.b_code = code;
   TJson doc = ReadJsonFile(dir / kGameFile);
   CJsonObject j(doc, b.Display(kGameFile), "");
   for (int kind = 0; kind < kKindCount; ++kind) b.b_order[kind] = ReadOrder(j, KindFolder(kind));

@@ -117,7 +117,9 @@ int Functions() {
   return 0;
 }
 
-// Compiling every piece of code of a project comes with the script compiler.
+// Compiles every piece of code of a project. The project is read first (so its own
+// errors come out as in build); compiling each RCodeFile and printing the compiler's
+// messages as file:line:col comes with the script compiler.
 int Check(const RArgs& a) {
   if (a.positional.size() != 1) return -1;
   std::fprintf(stderr, "check: not available yet\n");

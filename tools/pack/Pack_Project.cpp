@@ -54,6 +54,12 @@ fs::path CBuild::FileIn(const fs::path& json_rel, const std::string& name, const
   return rel;
 }
 
+std::u16string CBuild::Code(const fs::path& rel) {
+  std::u16string text = ReadCodeFile(b_root / rel);
+  if (b_code) b_code->push_back({b_root / rel, text});
+  return text;
+}
+
 int CBuild::Reference(int kind, const TJson& value, const CJsonObject& where, const std::string& key) const {
   if (!value.is_string()) return where.AsInt(value, where.Where(key));
   std::u16string name = where.AsText(value, where.Where(key));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/Data_Game.h"
+#include "tools/pack/Pack_Game.h"
 #include "tools/pack/Pack_Json.h"
 
 enum EKind : int { kSounds, kSprites, kBackgrounds, kPaths, kScripts, kFonts, kTimeLines, kObjects, kRooms, kTriggers, kKindCount };
@@ -35,7 +36,13 @@ class CBuild {
   // Instances and tiles given without an id; they are numbered once all rooms are read.
   std::vector<int*> b_auto_instance_ids, b_auto_tile_ids;
 
+  // Every code file read, in reading order, for tools that compile them (check).
+  std::vector<RCodeFile>* b_code = nullptr;
+
   CBuild(std::filesystem::path root, CGameData& game) : b_root(std::move(root)), b_game(game) {}
+
+  // Reads a code file of the project (path relative to the root) and notes it.
+  std::u16string Code(const std::filesystem::path& rel);
 
   // Name used in messages for a project file.
   std::string Display(const std::filesystem::path& rel) const { return (b_root / rel).string(); }

@@ -53,7 +53,7 @@ void PutPicture(CUnpack& u, TJson& j, const std::string& rel, const char* key, c
 std::u16string BuildCodeRef(CBuild& b, const fs::path& rel, CJsonObject& j, const std::string& key) {
   std::optional<std::string> name = j.String(key);
   if (!name) return u"";
-  return ReadCodeFile(b.b_root / b.FileIn(rel, *name, j, key));
+  return b.Code(b.FileIn(rel, *name, j, key));
 }
 
 std::string UnpackCodeRef(CUnpack& u, const std::string& rel, const std::string& base, std::u16string_view code) {
