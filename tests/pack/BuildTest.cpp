@@ -146,6 +146,7 @@ TEST(Build, ErrorsNameTheFileAndPlace) {
        "lies outside the project folder"},
       {"absolute path", "rooms/rm.json", R"({"creation_code": "/etc/passwd"})", "must be a file name relative"},
       {"not Latin-1", "rooms/rm.qls", "a = 1;\nb = \"\xE2\x82\xAC\";", "rooms/rm.qls:2:6: only characters 0-255"},
+      {"not Latin-1 in JSON", "rooms/rm.json", "{\"caption\": \"\xE2\x82\xAC\"}", "rooms/rm.json: caption: only characters 0-255"},
       {"unsafe order name", "game.json", R"({"rooms": ["../rm"]})", "game.json: rooms[0]: \"../rm\" is no safe file name"},
       {"missing resource file", "game.json", R"({"rooms": ["rm", "rm2"]})", "rooms/rm2.json: file not found"},
       {"empty room order", "game.json", R"({"rooms": [null]})", "game.json: room_order: a game needs at least one room"},

@@ -88,6 +88,9 @@ CGameData MakeAwkwardGame() {
   plain.act_argtypecount = 0;
   plain.act_who = 2;
   obj.AddEvent(4, 0).e_actions.push_back(plain);
+  g.g_objects.Add(u"self");  // applying to it must not mean applying to self
+  plain.act_who = g.g_objects.Count() - 1;
+  obj.AddEvent(4, 0).e_actions.push_back(plain);
   CTimeLine& tl = g.g_timelines.Add(u"tl_dup");
   tl.s_step = {5, 5, -1};
   tl.s_event.resize(3);

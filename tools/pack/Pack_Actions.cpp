@@ -130,8 +130,12 @@ TJson UnpackAction(CUnpack& u, const std::string& rel, const std::string& base, 
   int kinds = std::clamp(a.act_argtypecount, 0, CAction::kMaxArguments);
   if (kinds != def.act_argtypecount || !std::equal(a.act_argtype.begin(), a.act_argtype.begin() + kinds, def.act_argtype.begin()))
     j["argument_kinds"] = std::vector<int>(a.act_argtype.begin(), a.act_argtype.begin() + kinds);
-  if (a.act_who != def.act_who)
-    j["apply_to"] = a.act_who == -1 ? TJson("self") : a.act_who == -2 ? TJson("other") : u.Reference(kObjects, a.act_who);
+  if (a.act_who != def.act_who) {
+    TJson who = a.act_who == -1 ? TJson("self") : a.act_who == -2 ? TJson("other") : u.Reference(kObjects, a.act_who);
+    // An object named like a keyword is written by its index.
+    if (a.act_who >= 0 && (who == "self" || who == "other")) who = a.act_who;
+    j["apply_to"] = who;
+  }
   PutIf(j, "relative", a.act_relative, def.act_relative);
   if (!shorthand) {
     int texts = std::clamp(a.act_argstringcount, 0, CAction::kMaxArguments);

@@ -194,6 +194,13 @@ void BuildProject(const std::filesystem::path& dir, CGameData& game, std::vector
   BuildTable(b, kTimeLines, game.g_timelines, BuildTimeLine);
   BuildTable(b, kObjects, game.g_objects, BuildObject);
   BuildTable(b, kRooms, game.g_rooms, BuildRoom);
+  // What reading a block does too: stretched layers fit the room.
+  for (auto& room : game.g_rooms.s_items) {
+    if (!room) continue;
+    for (int layer = 0; layer < CRoom::kLayers; ++layer)
+      if (const CBackground* back = game.g_backgrounds.Get(room->r_background[layer].index))
+        room->ApplyStretch(layer, back->GetWidth(), back->GetHeight());
+  }
   ReadContentLists(b, j);
   NumberAndCount(b, j);
   ReadRoomOrder(b, j);

@@ -146,7 +146,7 @@ std::string StoredToUtf8(std::u16string_view text) {
   return Utf16ToUtf8(low);
 }
 
-std::u16string Utf8ToStored(std::string_view utf8, const std::string& where) {
+std::u16string Utf8ToStored(std::string_view utf8, const std::string& where, bool lines) {
   // Only characters 0-255 can be stored: one byte, or a two-byte sequence for 128-255.
   std::u16string text;
   text.reserve(utf8.size());
@@ -163,9 +163,12 @@ std::u16string Utf8ToStored(std::string_view utf8, const std::string& where) {
       i += 2;
       continue;
     }
-    auto [line, col] = LineColumn(utf8, i);
-    throw EPackError(where + ":" + std::to_string(line) + ":" + std::to_string(col) +
-                     ": only characters 0-255 (Latin-1) in valid UTF-8 can be stored");
+    std::string place = where;
+    if (lines) {
+      auto [line, col] = LineColumn(utf8, i);
+      place += ":" + std::to_string(line) + ":" + std::to_string(col);
+    }
+    throw EPackError(place + ": only characters 0-255 (Latin-1) in valid UTF-8 can be stored");
   }
   return text;
 }
@@ -174,7 +177,7 @@ std::u16string ReadCodeFile(const fs::path& file) {
   std::vector<uint8_t> bytes = ReadFileBytes(file);
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  return Utf8ToStored(text, file.string());
+  return Utf8ToStored(text, file.string(), true);
 }
 
 void WriteCodeFile(const fs::path& file, std::u16string_view code) {

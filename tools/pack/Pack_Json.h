@@ -35,10 +35,11 @@ void WriteJsonFile(const std::filesystem::path& file, const TJson& value);
 // 1-based line and column of a byte offset (0-based) in text.
 std::pair<size_t, size_t> LineColumn(std::string_view text, size_t offset);
 
-// Stored text (one byte per character) and UTF-8, both ways. The reverse fails with
-// the place when a character lies outside 0-255 or the UTF-8 is malformed.
+// Stored text (one byte per character) and UTF-8, both ways. The reverse fails naming
+// `where` when a character lies outside 0-255 or the UTF-8 is malformed; for a whole
+// file (`lines`) the message adds the line and column.
 std::string StoredToUtf8(std::u16string_view text);
-std::u16string Utf8ToStored(std::string_view utf8, const std::string& where);
+std::u16string Utf8ToStored(std::string_view utf8, const std::string& where, bool lines = false);
 
 // Code files keep their bytes exactly (line breaks included); a leading UTF-8 byte
 // order mark, which editors like to add, is dropped.
