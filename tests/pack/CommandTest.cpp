@@ -78,6 +78,9 @@ TEST(Command, UsageAndFailureStatuses) {
       {"build " + Quote(tmp.Path() / "none") + " -o " + Quote(tmp.Path() / "x.qlg"), 1, "/none/game.json: file not found"},
       {"unpack " + Quote(tmp.Path() / "junk.qlg") + " -o " + Quote(tmp.Path() / "out"), 1, "junk.qlg: "},
       {"bind " + Quote(tmp.Path() / "junk.qlg") + " -o " + Quote(tmp.Path() / "exe"), 1, "junk.qlg: "},
+      {"bind " + Quote(tmp.Path() / "junk.qlg") + " -o " + Quote(tmp.Path() / "exe") + " --runner " +
+           Quote(tmp.Path() / "no-runner"),
+       1, "no-runner: file not found"},
       {"check " + Example(), 2, "check: not available yet"},
   };
   for (const auto& c : cases) {
