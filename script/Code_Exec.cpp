@@ -757,29 +757,29 @@ int Exec(RContext& cx, const RToken& n) {
 }
 
 // Lowest usable stack address of this thread, with room kept for handlers and the C library.
-char* StackLimit() {
-  thread_local char* limit = [] {
-    pthread_attr_t attr;
-    void* base = nullptr;
-    size_t size = 0;
-    char* low = nullptr;
-    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-      pthread_attr_getstack(&attr, &base, &size);
-      pthread_attr_destroy(&attr);
-      size_t reserve = size >= (size_t(4) << 20) ? (size_t(1) << 20) : size / 4;
-      low = static_cast<char*>(base) + reserve;
-    }
-    return low;
-  }();
-  return limit;
+char* FindStackLimit() {
+  pthread_attr_t attr;
+  void* base = nullptr;
+  size_t size = 0;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return nullptr;
+  pthread_attr_getstack(&attr, &base, &size);
+  pthread_attr_destroy(&attr);
+  size_t reserve = size >= (size_t(4) << 20) ? (size_t(1) << 20) : size / 4;
+  return static_cast<char*>(base) + reserve;
 }
+
+thread_local char* t_stack_limit = nullptr;
+thread_local bool t_stack_known = false;
 
 }  // namespace
 
 bool ExecuteStackRoomLeft() {
+  if (!t_stack_known) {
+    t_stack_limit = FindStackLimit();
+    t_stack_known = true;
+  }
   char here;
-  char* limit = StackLimit();
-  return !limit || &here > limit;
+  return !t_stack_limit || &here > t_stack_limit;
 }
 
 void ExecuteSetStepBudget(int64_t steps) {
