@@ -65,7 +65,7 @@ TEST_F(ErrorChannel, ThePlayerAbortingMakesAnErrorFatal) {
 }
 
 TEST_F(ErrorChannel, WithoutADisplayAnErrorIsIgnored) {
-  ASSERT_NE(std::getenv("QUILLON_TEST"), nullptr);  // set for every test run
+  setenv("QUILLON_TEST", "1", 1);
   ErrorHooks().h_dialog = nullptr;
   testing::internal::CaptureStderr();
   ErrorShow(u"headless", false);
