@@ -260,12 +260,18 @@ int Call(RContext& cx, const RToken& n, RValue& out) {
     FunctionTable()[n.ind].f_routine(cx.self, cx.other, argc, args, out);
     return RES_OK;
   }
-  frame.hw = MAX_ARGUMENTS;  // the script may write any argument slot
-  if (!FunctionCall(n.ind, cx.self, cx.other, argc, args, out)) {
-    if (!ErrorFlag()) ErrorRecord(cx.code, n.position, u"Trying to execute non-existing script.");
-    return RES_ERROR;
+  if (n.ind >= FUNC_EXTENSION_FIRST) {
+    frame.hw = MAX_ARGUMENTS;
+    if (FunctionCall(n.ind, cx.self, cx.other, argc, args, out)) return RES_OK;
+  } else {
+    // Slots from argc on are real 0 already; they change only if the script writes them.
+    uint64_t writes = g_script_arg_writes;
+    bool ok = ScriptCallPrepared(n.ind - FUNC_SCRIPT_FIRST, cx.self, cx.other, out, true, args, argc);
+    if (g_script_arg_writes != writes) frame.hw = MAX_ARGUMENTS;
+    if (ok) return RES_OK;
   }
-  return RES_OK;
+  if (!ErrorFlag()) ErrorRecord(cx.code, n.position, u"Trying to execute non-existing script.");
+  return RES_ERROR;
 }
 
 // ---- expressions ----
