@@ -13,6 +13,7 @@
 #include "graphics/Graphics_Window.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
+#include "script/Code_Variable.h"
 
 namespace {
 #define FN [](CInstance*, CInstance*, int argc, RValue* a, RValue& r)
@@ -31,11 +32,11 @@ std::u16string FileName(const RValue* a, int i) { return a[i].IsString() ? a[i].
 void Reg(const char* name, TRoutine f, int args) { FunctionRegister(U16(name), f, args); }
 void Report(const char* message) { ErrorReport(U16(message), false); }
 
-int ViewCurrent() { return DrawWorldHooks().h_view_current ? DrawWorldHooks().h_view_current() : 0; }
+int ViewCurrent() { return RoundInt(BuiltinValue(nullptr, u"view_current")); }
 
 void RoomSize(int& w, int& h) {
-  if (DrawWorldHooks().h_room_size) DrawWorldHooks().h_room_size(w, h);
-  else Device().GetDrawSize(w, h);
+  w = RoundInt(BuiltinValue(nullptr, u"room_width"));
+  h = RoundInt(BuiltinValue(nullptr, u"room_height"));
 }
 
 // ---- screen saving and pixels ----
@@ -198,9 +199,11 @@ void RegisterSurfaceReading() {
 #undef UNUSED_ARGS
 }  // namespace
 
-RDrawWorldHooks& DrawWorldHooks() {
-  static RDrawWorldHooks hooks;
-  return hooks;
+double BuiltinValue(CInstance* instance, const std::u16string& name) {
+  const RBuiltinVar* var = BuiltinVarGet(BuiltinVarFind(name));
+  RValue value;
+  if (!var || !var->b_get || !var->b_get(instance, 0, value) || !value.IsReal()) return 0;
+  return value.val;
 }
 
 void RegisterGraphicsFunctions() {

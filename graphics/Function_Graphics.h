@@ -1,14 +1,14 @@
 #pragma once
 // The drawing function library beside the display functions: saving the
 // screen, pixels, colours, sprites, backgrounds, paths, tiles and surfaces.
+#include <string>
 
-// What these functions need from the game world; the world installs them,
-// and until then the defaults below apply.
-struct RDrawWorldHooks {
-  int (*h_view_current)() = nullptr;                   // the view being drawn; 0 when absent
-  void (*h_room_size)(int& w, int& h) = nullptr;       // the current room; the draw size when absent
-};
-RDrawWorldHooks& DrawWorldHooks();
+class CInstance;
+
+// A built-in variable of an instance (or of the game, for null) as the
+// scripts read it: the room's size, the view being drawn, an instance's
+// image. 0 when it cannot be read.
+double BuiltinValue(CInstance* instance, const std::u16string& name);
 
 // Registers them all, in a fixed order.
 void RegisterGraphicsFunctions();

@@ -19,6 +19,7 @@
 #include "script/Code_Function.h"
 #include "script/Code_Init.h"
 #include "script/Code_Settings.h"
+#include "script/Code_Variable.h"
 
 inline std::vector<std::u16string>& Shown() {
   static std::vector<std::u16string> shown;
@@ -77,6 +78,10 @@ class DrawTest : public ScriptChannelTest {
     if (!Device().Exists()) {
       ASSERT_TRUE(Device().CreateDevice(640, 480, false));
     }
+    // The room the tiled drawing covers.
+    CodeInitialize();
+    BuiltinVarBind(u"room_width", [](CInstance*, int32_t, RValue& v) { v.SetReal(96); return true; }, nullptr);
+    BuiltinVarBind(u"room_height", [](CInstance*, int32_t, RValue& v) { v.SetReal(72); return true; }, nullptr);
   }
 
   void SetUp() override {
