@@ -82,6 +82,12 @@ bool ReadWholeFile(const std::filesystem::path& fname, std::vector<uint8_t>& byt
   return static_cast<std::uintmax_t>(file.gcount()) == size;
 }
 
+bool GifFramesFromFile(const std::filesystem::path& fname, TColor32 fill,
+                       std::vector<TBitmap32>& frames) {
+  std::vector<uint8_t> bytes;
+  return ReadWholeFile(fname, bytes) && GifFramesFromBytes(bytes.data(), bytes.size(), fill, frames);
+}
+
 bool TBitmap32::LoadFromImageFile(const std::filesystem::path& fname) {
   if (!IsImageFileExtension(fname.filename().string())) return false;
   std::vector<uint8_t> bytes;

@@ -23,6 +23,12 @@ bool ImageFromBytes(const uint8_t* data, size_t size, TBitmap32& out);
 bool GifFramesFromBytes(const uint8_t* data, size_t size, TColor32 fill,
                         std::vector<TBitmap32>& frames);
 
+// The canvas colour of animated sprites read from GIF files (red 64, green 128, blue 0).
+inline constexpr TColor32 kGifCanvasFill{0, 128, 64, 255};
+// GifFramesFromBytes over a whole file; false when it is missing or no GIF.
+bool GifFramesFromFile(const std::filesystem::path& fname, TColor32 fill,
+                       std::vector<TBitmap32>& frames);
+
 // Whether a file name's extension is one of the image formats above (any case).
 bool IsImageFileExtension(std::string_view fname);
 

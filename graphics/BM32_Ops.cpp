@@ -77,3 +77,20 @@ void SetAlphaFromBitmap(TBitmap32& bm, const TBitmap32& source) {
 void MakeOpaque(TBitmap32& bm) {
   for (TColor32& c : bm.s_data) c.a = 255;
 }
+
+void CleanUpImage(TBitmap32& bm, bool removeback, bool smooth) {
+  if (removeback) RemoveBackground(bm, 0);
+  if (smooth) SmoothEdges(bm);
+  if (removeback) FillTransparentColors(bm);
+}
+
+std::vector<TBitmap32> SplitStrip(const TBitmap32& strip, int imgnumb) {
+  const int n = imgnumb > 0 ? imgnumb : 1;
+  const int w = strip.s_w / n;
+  std::vector<TBitmap32> images(n);
+  for (int i = 0; i < n; ++i) {
+    images[i].Create(w, strip.s_h);
+    images[i].DrawPart(0, 0, strip, i * w, 0, w, strip.s_h);
+  }
+  return images;
+}

@@ -1,5 +1,7 @@
 #pragma once
 // In-place image operations that the sprite and background loaders apply.
+#include <vector>
+
 #include "graphics/BM32_Bitmap.h"
 
 // Pixels whose red, green and blue (and with compareAlpha, alpha) are each within
@@ -17,3 +19,10 @@ void FillTransparentColors(TBitmap32& bm);
 void SetAlphaFromBitmap(TBitmap32& bm, const TBitmap32& source);
 // Every alpha := 255.
 void MakeOpaque(TBitmap32& bm);
+
+// The clean-up every image made from a file or bitmap gets, in this order:
+// background removal, edge smoothing, recolouring of transparent pixels.
+void CleanUpImage(TBitmap32& bm, bool removeback, bool smooth);
+// A horizontal strip cut into imgnumb (at least 1) images of width
+// (strip width div imgnumb); columns beyond them are not used.
+std::vector<TBitmap32> SplitStrip(const TBitmap32& strip, int imgnumb);

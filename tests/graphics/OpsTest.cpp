@@ -93,3 +93,32 @@ TEST(ImageOps, ScriptColourSwapsRedAndBlue) {
   EXPECT_EQ(ColorFromScript(0x0000FF), kRed);
   EXPECT_EQ(ColorFromScript(0xFF0000, 7), (TColor32{255, 0, 0, 7}));
 }
+
+TEST(ImageOps, StripsCutEqualWidthsAndDropTheRest) {
+  TBitmap32 strip(100, 2);
+  for (int x = 0; x < 100; ++x) strip.SetPixel(x, 1, TColor32{static_cast<uint8_t>(x), 0, 0, 255});
+  const std::vector<TBitmap32> images = SplitStrip(strip, 3);
+  ASSERT_EQ(images.size(), 3u);
+  for (const TBitmap32& im : images) {
+    EXPECT_EQ(im.s_w, 33);
+    EXPECT_EQ(im.s_h, 2);
+  }
+  EXPECT_EQ(images[1].GetPixel(0, 1).b, 33);
+  EXPECT_EQ(images[2].GetPixel(32, 1).b, 98);  // column 99 is not used
+  EXPECT_EQ(SplitStrip(strip, 0).size(), 1u);
+  EXPECT_EQ(SplitStrip(strip, -4)[0].s_w, 100);
+}
+
+TEST(ImageOps, CleanUpRemovesThenSmoothsThenRecolours) {
+  // Background green at the bottom left; the red pixel sits beside it.
+  TBitmap32 bm = Picture({"gr", "gg"});
+  CleanUpImage(bm, true, true);
+  // Red lost 32 for each of its three transparent neighbours.
+  EXPECT_EQ(bm.GetPixel(1, 0), (TColor32{0, 0, 255, 159}));
+  // Transparent pixels took the colour of their first visible neighbour.
+  EXPECT_EQ(bm.GetPixel(0, 0), (TColor32{0, 0, 255, 0}));
+  EXPECT_EQ(bm.GetPixel(1, 1), (TColor32{0, 0, 255, 0}));
+  TBitmap32 kept = Picture({"gr", "gg"});
+  CleanUpImage(kept, false, false);
+  EXPECT_EQ(kept.s_data, Picture({"gr", "gg"}).s_data);
+}
