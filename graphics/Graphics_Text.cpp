@@ -7,7 +7,6 @@
 #include "graphics/Font_Class.h"
 #include "graphics/Font_Main.h"
 #include "graphics/Graphics_D3D.h"
-#include "graphics/Graphics_Texture.h"
 #include "graphics/Graphics_Util.h"
 
 namespace {
@@ -148,17 +147,26 @@ void TextResetState() {
   g_valign = fa_top;
 }
 
-const CFont& DefaultFont() {
+namespace {
+CFont& DefaultFontStorage() {
   static CFont font;
+  return font;
+}
+}  // namespace
+
+const CFont& DefaultFont() {
   static bool made = false;
+  CFont& font = DefaultFontStorage();
   if (!made) {
     made = true;
     font.CreateFont(u"Arial", 12, false, false, 32, 127);
   }
-  // Made before the device existed, or the device lost its textures since.
-  if (Device().Exists() && !TextureExists(font.s_tex)) font.InitTexture();
+  // Made before the device existed, or its texture was released since.
+  if (font.s_tex == -1 && Device().Exists()) font.InitTexture();
   return font;
 }
+
+void TextFreeTextures() { DefaultFontStorage().FreeTexture(); }
 
 const CFont& SelectFont() {
   if (CFont* f = Fonts().Get(g_font)) return *f;

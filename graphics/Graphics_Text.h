@@ -23,6 +23,9 @@ void TextResetState();
 
 // "Arial" 12 points, characters 32 to 127, made on first use.
 const CFont& DefaultFont();
+// Frees the default font's texture, before the device releases every texture;
+// it is made again on next use.
+void TextFreeTextures();
 // The font for the next text operation, from the font index.
 const CFont& SelectFont();
 

@@ -4,7 +4,6 @@
 
 #include "graphics/Font_Class.h"
 #include "graphics/Font_Render.h"
-#include "graphics/Graphics_Text.h"
 #include "graphics/Graphics_Util.h"
 #include "platform/Platform_Window.h"
 
@@ -19,6 +18,20 @@ constexpr TColor32 kLabel{0, 0, 0, 255};
 void FillRect(TBitmap32& bm, int x, int y, int w, int h, TColor32 c) {
   for (int j = std::max(y, 0); j < std::min(y + h, bm.s_h); ++j)
     for (int i = std::max(x, 0); i < std::min(x + w, bm.s_w); ++i) bm.SetPixel(i, j, c);
+}
+
+// The small type of dialog labels; drawn in software, so it needs no texture.
+const CFont& LabelFont() {
+  static const CFont font = [] {
+    CFont f;
+    f.s_name = u"Arial";
+    f.s_size = 8;
+    f.s_first = 32;
+    f.s_last = 255;
+    FontRenderSheet(f);
+    return f;
+  }();
+  return font;
 }
 
 // A picture stretched to w x h (nearest pixels) at (x, y).
@@ -108,7 +121,7 @@ TBitmap32 TLoadForm::Render() const {
     FillRect(bm, kBarLeft, top, full, h, kFullBar);
   }
   if (l_label) {
-    const CFont& font = DefaultFont();
+    const CFont& font = LabelFont();
     FontDrawToBitmap(font, bm, kBarLeft + 4, top + (h - font.s_FontHeight) / 2, l_text, kLabel);
   }
   return bm;

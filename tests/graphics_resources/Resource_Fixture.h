@@ -26,6 +26,7 @@ class ResourceTest : public DeviceTest {
     Sprites().Clear();
     Backgrounds().Clear();
     Fonts().Clear();
+    TextFreeTextures();
     std::filesystem::remove_all(dir);
     DeviceTest::TearDown();
   }

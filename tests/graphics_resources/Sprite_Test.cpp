@@ -2,6 +2,7 @@
 // images and the bitmap conversions.
 #include "Resource_Fixture.h"
 
+#include "graphics/Graphics_Resources.h"
 #include "graphics/Graphics_Texture.h"
 
 namespace {
@@ -187,11 +188,16 @@ TEST_F(ResourceTest, BackgroundsDrawTiledAndFromColour) {
 
 TEST_F(ResourceTest, TablesNameSlotsAndTakeOverTheLoadedGame) {
   CGameData game;
-  game.g_sprites.Add(u"spr_a").CreateFromBitmap(Solid(2, 2, kRed), 0, false, 0, 0);
+  game.g_sprites.Add(u"spr_a").i_bitmap.push_back(Solid(2, 2, kRed));
   game.g_sprites.AddEmpty();
   game.g_sprites.Add(u"spr_c");
-  Sprites().TakeFrom(game.g_sprites);
+  game.g_backgrounds.Add(u"bck").i_bitmap = Solid(3, 3, kRed);
+  game.g_fonts.Add(u"fnt").s_name = u"Arial";
+  ResourcesTakeFrom(game);
+  ResourcesInitTextures();
   EXPECT_EQ(game.g_sprites.Count(), 0);
+  EXPECT_TRUE(TextureExists(Backgrounds().Get(0)->GetTexture()));
+  EXPECT_EQ(Fonts().Name(0), u"fnt");
   EXPECT_EQ(Sprites().Count(), 3);
   EXPECT_EQ(Sprites().Name(0), u"spr_a");
   EXPECT_EQ(Sprites().Name(1), u"<undefined>");
@@ -205,6 +211,6 @@ TEST_F(ResourceTest, TablesNameSlotsAndTakeOverTheLoadedGame) {
   EXPECT_FALSE(Sprites().Exists(0));
   EXPECT_FALSE(TextureExists(tex));
   EXPECT_EQ(Sprites().Add(), 4);  // deleted slots are not reused
-  EXPECT_EQ(Backgrounds().Name(Backgrounds().Add()), u"__newbackground0");
-  EXPECT_EQ(Fonts().Name(Fonts().Add()), u"__newfont0");
+  EXPECT_EQ(Backgrounds().Name(Backgrounds().Add()), u"__newbackground1");
+  EXPECT_EQ(Fonts().Name(Fonts().Add()), u"__newfont1");
 }
