@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "graphics/Font_Render.h"
@@ -213,9 +214,10 @@ int CFont::Advance(int c) const {
 }
 
 int CFont::TextWidth(std::u16string_view str) const {
-  int w = 0;
+  // Stored advances can be anything; the sum must not overflow.
+  int64_t w = 0;
   for (char16_t ch : str) w += Advance(ch);
-  return w;
+  return static_cast<int>(std::clamp<int64_t>(w, INT32_MIN, INT32_MAX));
 }
 
 void CFont::DrawGlyph(int c, double x, double y, double xsc, double ysc, double angle, int c1, int c2, int c3,

@@ -1,6 +1,8 @@
 #include "graphics/Graphics_Text.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 
@@ -54,11 +56,11 @@ void WrapLine(const CFont& font, std::u16string_view line, int w, std::vector<st
     size_t end = WordEnd(line, pos);
     std::u16string current(line.substr(pos, end - pos));
     pos = end;
-    int width = font.TextWidth(current);
+    int64_t width = font.TextWidth(current);
     while (width < w && pos < line.size()) {
       end = WordEnd(line, pos);
       std::u16string_view word = line.substr(pos, end - pos);
-      int ww = font.TextWidth(word);
+      int64_t ww = font.TextWidth(word);
       if (width + ww > w) break;
       current += word;
       width += ww;
@@ -89,9 +91,9 @@ RBlock Layout(double x, double y, std::u16string_view text, int sep, int w) {
 
 void DrawPlain(double x, double y, std::u16string_view text, int sep, int w, const TLineDrawer& draw) {
   RBlock b = Layout(x, y, text, sep, w);
-  int n = static_cast<int>(b.lines.size());
-  if (g_valign == fa_middle) b.y -= (n * b.sep) / 2;
-  if (g_valign == fa_bottom) b.y -= n * b.sep;
+  int64_t n = static_cast<int64_t>(b.lines.size());
+  if (g_valign == fa_middle) b.y -= static_cast<double>((n * b.sep) / 2);
+  if (g_valign == fa_bottom) b.y -= static_cast<double>(n * b.sep);
   for (const std::u16string& line : b.lines) {
     int width = b.font->TextWidth(line);
     double px = b.x;
@@ -203,7 +205,8 @@ int TextBlockHeight(std::u16string_view text, int sep, int w) {
   size_t n = SplitLines(text, w).size();
   if (n == 0) return 1;
   if (sep < 0) sep = font.s_FontHeight;
-  return font.s_FontHeight + static_cast<int>(n - 1) * sep;
+  int64_t h = font.s_FontHeight + static_cast<int64_t>(n - 1) * sep;
+  return static_cast<int>(std::clamp<int64_t>(h, INT32_MIN, INT32_MAX));
 }
 
 void DrawTextBlock(double x, double y, std::u16string_view text, int sep, int w, int col, double alpha) {

@@ -244,3 +244,31 @@ TEST_F(ResourceTest, TextScriptFunctionsMeasureAndDraw) {
                                            RValue(0xFFFFFF), RValue(0xFFFFFF), RValue(1)});
   EXPECT_EQ(LitColumns(Frame()), std::make_pair(10, 49));
 }
+
+TEST_F(ResourceTest, StoredFontsAreTakenAsTheyComeWithoutHarm) {
+  CFont f;
+  f.s_name = u"Odd";
+  f.s_first = 0;
+  f.s_last = 255;
+  f.s_shift.fill(2000000000);
+  f.s_h['a'] = 7;
+  f.s_bw = 1 << 20;  // a sheet far larger than its bytes and than any texture
+  f.s_bh = 4;
+  f.s_bytes.assign(16, 255);
+  f.ComputeHeight();
+  f.InitTexture();
+  EXPECT_EQ(f.s_tex, -1);
+  f.s_bw = 8;  // now it fits, but the bytes are short: padded
+  f.InitTexture();
+  EXPECT_TRUE(TextureExists(f.s_tex));
+  EXPECT_EQ(f.TextWidth(u"aaaa"), INT32_MAX);
+  f.Draw_String(0, 0, u"aa", 0xFFFFFF, 1);
+  f.Clear();
+
+  // Characters become bytes read in the character set's code page.
+  CFont cyr;
+  cyr.s_charset = 204;
+  EXPECT_EQ(cyr.ConvertString(u"\u00C0b"), u"\u0410b");
+  CFont west;
+  EXPECT_EQ(west.ConvertString(u"\u0080\u01E9"), u"\u20AC\u00E9");
+}
