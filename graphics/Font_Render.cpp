@@ -164,7 +164,11 @@ struct RFaceCloser {
 }  // namespace
 
 std::string FontMatchFile(const std::u16string& name, bool bold, bool italic) {
-  static bool ready = FcInit() == FcTrue;
+  static bool ready = [] {
+    if (FcInit() != FcTrue) return false;
+    std::atexit(FcFini);  // hands back the library's own caches at exit
+    return true;
+  }();
   if (!ready) return {};
   FcPattern* pat = FcPatternCreate();
   std::string family = Utf16ToUtf8(name);

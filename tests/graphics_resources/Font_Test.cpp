@@ -188,6 +188,17 @@ TEST_F(ResourceTest, AlignmentAndStartPointsOfTextBlocks) {
   EXPECT_EQ(f.GetPixel(5, 40), kBlack);
   TextSetVAlign(7);
   EXPECT_EQ(TextVAlign(), fa_top);
+
+  // A quarter turn: text runs upwards and the next line lies to the right.
+  BlockFont(10, false, 0);
+  ClearTarget(0, 1);
+  DrawTextBlockTransformed(20, 40, u"ab#c", -1, -1, 1, 1, 90, 0xFFFFFF, 1);
+  f = Frame();
+  EXPECT_EQ(LitColumns(f), std::make_pair(20, 39));
+  EXPECT_EQ(f.GetPixel(25, 25), kWhite);  // 'b' above 'a'
+  EXPECT_EQ(f.GetPixel(35, 35), kWhite);  // 'c'
+  EXPECT_EQ(f.GetPixel(35, 25), kBlack);
+  EXPECT_EQ(f.GetPixel(25, 41), kBlack);
 }
 
 TEST_F(ResourceTest, DefaultFontDrawsAndShadesText) {
