@@ -79,7 +79,7 @@ class CGameData {
   bool g_debugmode = false;
   int32_t g_reserved2 = 0;
   RGameSettings g_settings;
-  std::u16string g_helpername = u"D3DX8.dll";
+  std::u16string g_helpername;  // file name of the graphics helper library
   CStream g_helper;
 
   // Content.

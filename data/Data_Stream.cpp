@@ -28,6 +28,18 @@ void CInflateBudget::Take(uint64_t& local_used, uint64_t n) {
   if (over) throw EStreamDecompress("compressed data inflates beyond the allowed size");
 }
 
+void CInflateBudget::ChargeMemory(uint64_t n) {
+  if (!t_budget) return;
+  t_budget->b_used += n;
+  if (t_budget->b_used > t_budget->b_limit) throw EStreamDecompress("stored data expands beyond the allowed size");
+}
+
+uint64_t CInflateBudget::Allowance(uint64_t local_used) {
+  uint64_t limit = t_budget ? t_budget->b_limit : DefaultLimit();
+  uint64_t used = t_budget ? t_budget->b_used : local_used;
+  return used < limit ? limit - used : 0;
+}
+
 std::vector<uint8_t> DeflateBytes(const uint8_t* data, size_t n) {
   z_stream z{};
   if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) throw std::runtime_error("deflateInit failed");
@@ -55,9 +67,11 @@ std::vector<uint8_t> DeflateBytes(const uint8_t* data, size_t n) {
 std::vector<uint8_t> InflateBytes(const uint8_t* data, size_t n) {
   z_stream z{};
   if (inflateInit(&z) != Z_OK) throw EStreamDecompress("inflateInit failed");
+  // Inflate straight into the result, growing it as output arrives; the growth is
+  // charged to the budget before it is allocated.
   std::vector<uint8_t> out;
-  uint8_t buf[kChunk];
-  uint64_t produced = 0;
+  uint64_t charged = 0;
+  size_t produced = 0;
   size_t used = 0;
   int ret = Z_OK;
   try {
@@ -69,19 +83,27 @@ std::vector<uint8_t> InflateBytes(const uint8_t* data, size_t n) {
         z.avail_in = static_cast<uInt>(take);
         used += take;
       }
-      z.next_out = buf;
-      z.avail_out = kChunk;
+      if (produced == out.size()) {
+        // Double, but never far beyond what the budget still allows.
+        uint64_t grow = std::max<uint64_t>(out.size(), std::min<uint64_t>(n * 2, uint64_t(64) << 20));
+        grow = std::clamp<uint64_t>(grow, kChunk, std::max<uint64_t>(kChunk, CInflateBudget::Allowance(charged)));
+        out.resize(out.size() + grow);
+      }
+      size_t room = std::min(out.size() - produced, kChunk * 32);
+      z.next_out = out.data() + produced;
+      z.avail_out = static_cast<uInt>(room);
       ret = inflate(&z, Z_NO_FLUSH);
-      if (ret != Z_OK && ret != Z_STREAM_END) throw EStreamDecompress("corrupt compressed data");
-      size_t got = kChunk - z.avail_out;
-      CInflateBudget::Take(produced, got);
-      out.insert(out.end(), buf, buf + got);
+      if (ret != Z_OK && ret != Z_STREAM_END && ret != Z_BUF_ERROR) throw EStreamDecompress("corrupt compressed data");
+      CInflateBudget::Take(charged, room - z.avail_out);
+      produced += room - z.avail_out;
+      if (ret == Z_BUF_ERROR && z.avail_in != 0) throw EStreamDecompress("corrupt compressed data");
     }
   } catch (...) {
     inflateEnd(&z);
     throw;
   }
   inflateEnd(&z);
+  out.resize(produced);
   return out;
 }
 

@@ -31,7 +31,9 @@ class EStreamConvert : public std::runtime_error {
 
 // Caps the total output of every compressed stream inflated on this thread while it
 // lives, so hostile data cannot make the reader allocate without bound. Without an
-// active budget each single inflation is capped by DefaultLimit().
+// active budget each single inflation is capped by DefaultLimit(). Readers also charge
+// it for in-memory structures much larger than their stored form (action lists), so a
+// small stored pattern repeated a million times cannot multiply its size in memory.
 class CInflateBudget {
  public:
   explicit CInflateBudget(uint64_t limit);
@@ -42,6 +44,10 @@ class CInflateBudget {
   static uint64_t DefaultLimit() { return uint64_t(1) << 30; }
   // Takes n more output bytes; throws EStreamDecompress when over the limit.
   static void Take(uint64_t& local_used, uint64_t n);
+  // Charges memory about to be allocated to the active budget, if there is one.
+  static void ChargeMemory(uint64_t n);
+  // Bytes that may still be taken.
+  static uint64_t Allowance(uint64_t local_used);
 
  private:
   uint64_t b_limit;

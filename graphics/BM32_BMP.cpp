@@ -82,7 +82,8 @@ bool ReadHeader(const uint8_t* data, size_t size, RHeader& hd) {
 
 using Palette = std::array<TColor32, 256>;
 
-Palette ReadPalette(const uint8_t* data, size_t size, const RHeader& hd) {
+// The palette ends where the pixels begin; missing entries are opaque black.
+Palette ReadPalette(const uint8_t* data, size_t pixels_at, const RHeader& hd) {
   Palette pal{};
   for (TColor32& c : pal) c.a = 255;
   if (hd.bpp > 8) return pal;
@@ -90,7 +91,7 @@ Palette ReadPalette(const uint8_t* data, size_t size, const RHeader& hd) {
   count = std::min<size_t>(count, 256);
   for (size_t i = 0; i < count; ++i) {
     const size_t at = hd.palette_at + i * hd.palette_entry;
-    if (at + 3 > size) break;
+    if (at + 3 > pixels_at) break;
     pal[i] = TColor32{data[at], data[at + 1], data[at + 2], 255};
   }
   return pal;
@@ -116,9 +117,16 @@ bool DecodeUncompressed(const uint8_t* pixels, size_t avail, const RHeader& hd,
   }
   const RChannel red(masks[0]), green(masks[1]), blue(masks[2]), alpha(masks[3]);
 
+  // The usual 32-bit layout is TColor32 itself: rows copy as they are.
+  const bool as_is = hd.bpp == 32 && masks[0] == 0x00FF0000 && masks[1] == 0x0000FF00 &&
+                     masks[2] == 0x000000FF && masks[3] == 0xFF000000;
   for (int r = 0; r < h; ++r) {
     const uint8_t* row = pixels + stride * r;
     TColor32* out = &bm.s_data[static_cast<size_t>(TargetRow(hd, r, h)) * w];
+    if (as_is) {
+      std::memcpy(out, row, static_cast<size_t>(w) * 4);
+      continue;
+    }
     for (int x = 0; x < w; ++x) {
       switch (hd.bpp) {
         case 1: case 2: case 4: case 8: {
@@ -181,19 +189,15 @@ bool DecodeRle(const uint8_t* p, size_t avail, const RHeader& hd, const Palette&
 
 }  // namespace
 
-uint64_t BitmapBmpPixelCount(const uint8_t* data, size_t size) {
-  RHeader hd;
-  if (data == nullptr || !ReadHeader(data, size, hd)) return 0;
-  const int64_t w = hd.w, h = hd.h < 0 ? -hd.h : hd.h;
-  if (w <= 0 || h <= 0 || w * h > kMaxImagePixels) return 0;
-  return static_cast<uint64_t>(w * h);
-}
+namespace {
 
-bool BitmapFromBmpBytes(const uint8_t* data, size_t size, TBitmap32& out) {
-  RHeader hd;
+// Reads and checks the headers; false for anything this reader cannot decode.
+bool ReadChecked(const uint8_t* data, size_t size, RHeader& hd, size_t& offset, int64_t& w,
+                 int64_t& h) {
   if (data == nullptr || !ReadHeader(data, size, hd)) return false;
-  const int64_t w = hd.w, h = hd.h < 0 ? -hd.h : hd.h;
-  if (w <= 0 || h <= 0 || w * h > kMaxImagePixels) return false;
+  w = hd.w;
+  h = hd.h < 0 ? -hd.h : hd.h;
+  if (w < 0 || w * h > kMaxImagePixels) return false;
   const bool rle = hd.compression == kRle8 || hd.compression == kRle4;
   if (rle ? hd.bpp != (hd.compression == kRle8 ? 8 : 4)
           : !(hd.compression == kRgb || hd.compression == kBitFields ||
@@ -203,26 +207,49 @@ bool BitmapFromBmpBytes(const uint8_t* data, size_t size, TBitmap32& out) {
       hd.bpp != 24 && hd.bpp != 32)
     return false;
   if (!rle && hd.compression != kRgb && hd.bpp != 16 && hd.bpp != 32) return false;
+  offset = Le32(data + 10);
+  if (offset < hd.palette_at || offset > size) return false;
+  return true;
+}
 
-  size_t offset = Le32(data + 10);
-  if (offset < hd.palette_at || offset >= size) return false;
-  const Palette pal = ReadPalette(data, size, hd);
+}  // namespace
 
+bool BitmapFromBmpBytes(const uint8_t* data, size_t size, TBitmap32& out) {
+  RHeader hd;
+  size_t offset = 0;
+  int64_t w = 0, h = 0;
+  if (!ReadChecked(data, size, hd, offset, w, h)) return false;
+  if (w == 0 || h == 0) {  // an empty picture, as written for an empty bitmap
+    out.Clear();
+    return true;
+  }
+  if (offset >= size) return false;
+  const Palette pal = ReadPalette(data, offset, hd);
   TBitmap32 bm(static_cast<int>(w), static_cast<int>(h));
+  const bool rle = hd.compression == kRle8 || hd.compression == kRle4;
   const bool ok = rle ? DecodeRle(data + offset, size - offset, hd, pal, bm)
                       : DecodeUncompressed(data + offset, size - offset, hd, pal, bm);
   if (!ok) return false;
-  // A plain 32-bit file has no alpha channel of its own: when its fourth bytes are
-  // all zero they are padding, not transparency. A file with an alpha mask keeps them.
-  if (hd.bpp == 32 && hd.compression == kRgb) OpaqueWhenNoAlpha(bm);
+  // Plain 32-bit files mostly leave the fourth byte 0: then it is no alpha.
+  if (hd.compression == kRgb && hd.bpp == 32 &&
+      std::all_of(bm.s_data.begin(), bm.s_data.end(), [](TColor32 c) { return c.a == 0; }))
+    for (TColor32& c : bm.s_data) c.a = 255;
   out = std::move(bm);
   return true;
 }
 
+uint64_t BitmapBmpPixelCount(const uint8_t* data, size_t size) {
+  RHeader hd;
+  size_t offset = 0;
+  int64_t w = 0, h = 0;
+  if (!ReadChecked(data, size, hd, offset, w, h)) return 0;
+  return static_cast<uint64_t>(w * h);
+}
+
 std::vector<uint8_t> BitmapToBmpBytes(const TBitmap32& bm) {
-  if (bm.IsEmpty()) return {};
   constexpr uint32_t kInfo = 108, kOffset = 14 + kInfo;
-  const uint64_t image = uint64_t{4} * bm.s_w * bm.s_h;
+  const int w = bm.IsEmpty() ? 0 : bm.s_w, h = bm.IsEmpty() ? 0 : bm.s_h;
+  const uint64_t image = uint64_t{4} * w * h;
   if (kOffset + image > UINT32_MAX) return {};
   std::vector<uint8_t> out;
   out.reserve(kOffset + image);
@@ -233,8 +260,8 @@ std::vector<uint8_t> BitmapToBmpBytes(const TBitmap32& bm) {
   put32(0);
   put32(kOffset);
   put32(kInfo);
-  put32(static_cast<uint32_t>(bm.s_w));
-  put32(static_cast<uint32_t>(bm.s_h));  // positive: rows from the bottom
+  put32(static_cast<uint32_t>(w));
+  put32(static_cast<uint32_t>(h));  // positive: rows from the bottom
   put16(1);
   put16(32);
   put32(kBitFields);
@@ -244,9 +271,9 @@ std::vector<uint8_t> BitmapToBmpBytes(const TBitmap32& bm) {
   put32(0x00FF0000); put32(0x0000FF00); put32(0x000000FF); put32(0xFF000000);
   put32(0x73524742);  // colour space "sRGB"
   out.resize(kOffset, 0);  // end points and gamma, unused with sRGB
-  for (int y = bm.s_h - 1; y >= 0; --y) {
-    const auto* row = reinterpret_cast<const uint8_t*>(&bm.s_data[static_cast<size_t>(y) * bm.s_w]);
-    out.insert(out.end(), row, row + static_cast<size_t>(bm.s_w) * 4);
+  for (int y = h - 1; y >= 0; --y) {
+    const auto* row = reinterpret_cast<const uint8_t*>(&bm.s_data[static_cast<size_t>(y) * w]);
+    out.insert(out.end(), row, row + static_cast<size_t>(w) * 4);
   }
   return out;
 }

@@ -61,7 +61,12 @@ void TBitmap32::Draw(int x, int y, const TBitmap32& bm, int blendmode) {
 }
 
 void TBitmap32::DrawPart(int x, int y, const TBitmap32& bm, int xo, int yo, int wo, int ho,
-                         int /*blendmode*/) {
+                         int blendmode) {
+  if (&bm == this) {  // a copy within one bitmap may overlap itself
+    const TBitmap32 source = bm;
+    DrawPart(x, y, source, xo, yo, wo, ho, blendmode);
+    return;
+  }
   // Work in 64 bits: corners and sizes come from game code.
   const int64_t sx0 = std::max<int64_t>({xo, 0, int64_t{xo} - x});
   const int64_t sy0 = std::max<int64_t>({yo, 0, int64_t{yo} - y});

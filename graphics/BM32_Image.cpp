@@ -43,11 +43,7 @@ bool ImageFromBytes(const uint8_t* data, size_t size, TBitmap32& out) {
       StartsWith(data, size, "II+\0", 4) || StartsWith(data, size, "MM\0+", 4))
     return DecodeTiffBytes(data, size, out);
   if (StartsWith(data, size, "BM", 2)) {
-    if (BitmapFromBmpBytes(data, size, out)) {
-      OpaqueWhenNoAlpha(out);
-      return true;
-    }
-    return DecodeStbBytes(data, size, out);
+    return BitmapFromBmpBytes(data, size, out) || DecodeStbBytes(data, size, out);
   }
   return DecodeStbBytes(data, size, out);
 }

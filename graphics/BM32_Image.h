@@ -18,8 +18,8 @@ bool ImageFromBytes(const uint8_t* data, size_t size, TBitmap32& out);
 
 // Every frame of a GIF composed on a canvas of the logical screen size, which
 // starts filled with `fill` and is filled again after every frame whose disposal
-// method is not "leave in place". False (frames unchanged) when the bytes are no
-// decodable GIF.
+// method is not "leave in place". Frames are opaque. A damaged GIF keeps the
+// frames completed before the damage; false (frames unchanged) when there are none.
 bool GifFramesFromBytes(const uint8_t* data, size_t size, TColor32 fill,
                         std::vector<TBitmap32>& frames);
 
@@ -35,5 +35,5 @@ bool IsImageFileExtension(std::string_view fname);
 // A picture without an alpha channel (every alpha byte 0) becomes opaque.
 void OpaqueWhenNoAlpha(TBitmap32& bm);
 
-// The whole file; false when it cannot be read.
+// The whole file; false when it cannot be read or is larger than any picture (1 GiB).
 bool ReadWholeFile(const std::filesystem::path& fname, std::vector<uint8_t>& bytes);

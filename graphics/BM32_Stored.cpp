@@ -1,6 +1,5 @@
 #include "graphics/BM32_Stored.h"
 
-#include <cstring>
 
 namespace {
 constexpr int32_t kBitmapVersion = 800;
@@ -12,13 +11,18 @@ bool BitmapLoadFromStream(TBitmap32& bm, CStream& str) {
   int32_t w = str.ReadInteger();
   int32_t h = str.ReadInteger();
   if (static_cast<int64_t>(w) * h <= 0) return true;
-  CStream pixels = str.ReadStream();
+  // The pixel Stream is copied straight out of `str`: sprites are most of a game.
+  size_t stored = str.ReadByteCount();
+  const uint8_t* pixels = str.s_data.data() + str.s_pos;
+  str.s_pos += stored;
   // Both negative multiplies to a positive size: the pixels are stored but unusable.
   if (w <= 0 || h <= 0) return false;
   uint64_t need = static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4;
-  if (pixels.Size() < need) return false;
-  bm.Create(w, h);
-  std::memcpy(bm.s_data.data(), pixels.s_data.data(), need);
+  if (stored < need) return false;
+  const TColor32* first = reinterpret_cast<const TColor32*>(pixels);  // byte-aligned b, g, r, a
+  bm.s_w = w;
+  bm.s_h = h;
+  bm.s_data.assign(first, first + static_cast<size_t>(w) * h);
   return true;
 }
 

@@ -1,13 +1,11 @@
 #include "graphics/Graphics_TextFunctions.h"
 
-#include <cmath>
-#include <cstdio>
-
 #include "data/Data_Text.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Text.h"
 #include "graphics/Graphics_Util.h"
 #include "script/Code_Function.h"
+#include "script/Function_Math.h"
 
 namespace {
 
@@ -18,15 +16,10 @@ int Int(const RValue* a, int i) { return RoundInt(a[i].val); }
 
 void Reg(const char* name, TRoutine f, int args) { FunctionRegister(U16(name), f, args); }
 
-// What the drawing functions show for a real: its integer when it is one, else
-// two decimals. The core library's `string` conversion is the reference.
+// The drawing functions show a real as `string` writes it.
 std::u16string DrawnText(const RValue& v) {
   if (v.IsString()) return v.Text();
-  if (!std::isfinite(v.val)) return U16("ERROR");
-  char buf[400];
-  if (v.val == std::nearbyint(v.val)) std::snprintf(buf, sizeof buf, "%.0f", v.val == 0 ? 0.0 : v.val);
-  else std::snprintf(buf, sizeof buf, "%.2f", v.val);
-  return U16(buf);
+  return NumberToText(v.val).value_or(U16("ERROR"));
 }
 
 // The measuring functions take a real as the empty string.

@@ -28,13 +28,16 @@ class CMaskMapper {
     }
   }
 
+  // A whole room pixel; unturned, unscaled masks need no floating point.
+  bool HitsPixel(long long px, long long py) const {
+    if (!plain_) return Hits(static_cast<double>(px), static_cast<double>(py));
+    const long long u = px - p_.x + p_.xorig, v = py - p_.y + p_.yorig;
+    if (u < 0 || v < 0 || u >= m_.i_w || v >= m_.i_h) return false;
+    return m_.i_mask[static_cast<size_t>(u) * m_.i_h + static_cast<size_t>(v)] != 0;
+  }
+
   bool Hits(double px, double py) const {
     if (m_.i_w <= 0 || m_.i_h <= 0) return false;
-    if (plain_ && px == std::floor(px) && py == std::floor(py)) {
-      const double u = px - p_.x + p_.xorig, v = py - p_.y + p_.yorig;
-      return u >= 0 && v >= 0 && u < m_.i_w && v < m_.i_h &&
-             m_.Get(static_cast<int>(u), static_cast<int>(v));
-    }
     const double dx = px - p_.x, dy = py - p_.y;
     // A tiny lift keeps quotients such as 3 / 0.1 = 29.999999999999996 on their cell.
     constexpr double kLift = 1e-9;
@@ -47,7 +50,7 @@ class CMaskMapper {
 
  private:
   const TMask& m_;
-  const RMaskPlace& p_;
+  const RMaskPlace p_;
   bool plain_ = true;
   double cos_ = 1, sin_ = 0;
 };
@@ -62,7 +65,7 @@ template <typename F>
 bool AnyPixel(RRect r, F f) {
   for (long long x = r.left; x <= r.right; ++x)
     for (long long y = r.top; y <= r.bottom; ++y)
-      if (f(static_cast<double>(x), static_cast<double>(y))) return true;
+      if (f(x, y)) return true;
   return false;
 }
 
@@ -87,16 +90,17 @@ bool MaskHitsPixel(const TMask& m, const RMaskPlace& p, double px, double py) {
 bool CollisionMask(const TMask& m1, RRect bb1, const RMaskPlace& p1, const TMask& m2, RRect bb2,
                    const RMaskPlace& p2) {
   const CMaskMapper a(m1, p1), b(m2, p2);
-  return AnyPixel(Intersect(bb1, bb2), [&](double x, double y) { return a.Hits(x, y) && b.Hits(x, y); });
+  return AnyPixel(Intersect(bb1, bb2),
+                  [&](long long x, long long y) { return a.HitsPixel(x, y) && b.HitsPixel(x, y); });
 }
 
 bool CollisionPoint(const TMask& m, const RMaskPlace& p, int x, int y) {
-  return CMaskMapper(m, p).Hits(x, y);
+  return CMaskMapper(m, p).HitsPixel(x, y);
 }
 
 bool CollisionRectangle(const TMask& m, RRect bb, const RMaskPlace& p, RRect rr) {
   const CMaskMapper a(m, p);
-  return AnyPixel(Intersect(bb, rr), [&](double x, double y) { return a.Hits(x, y); });
+  return AnyPixel(Intersect(bb, rr), [&](long long x, long long y) { return a.HitsPixel(x, y); });
 }
 
 bool CollisionEllipse(const TMask& m, RRect bb, const RMaskPlace& p, RRect rr) {
@@ -105,9 +109,9 @@ bool CollisionEllipse(const TMask& m, RRect bb, const RMaskPlace& p, RRect rr) {
   // A flat ellipse is its own segment.
   if (rx == 0 || ry == 0) return CollisionRectangle(m, bb, p, rr);
   const CMaskMapper a(m, p);
-  return AnyPixel(Intersect(bb, rr), [&](double x, double y) {
+  return AnyPixel(Intersect(bb, rr), [&](long long x, long long y) {
     const double u = (x - cx) / rx, v = (y - cy) / ry;
-    return u * u + v * v <= 1 && a.Hits(x, y);
+    return u * u + v * v <= 1 && a.HitsPixel(x, y);
   });
 }
 

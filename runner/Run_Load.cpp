@@ -28,6 +28,7 @@ void ShowProgress(int percent, std::u16string_view text) {
 
 bool LoadGameBlock(CStream block, CGameData& game, const TMessageHook& message, uint64_t inflate_limit) {
   ELoadStatus status;
+  block.SetPosition(0);  // the whole stream is the block
   try {
     CInflateBudget budget(inflate_limit);
     RLoadHooks hooks;

@@ -1,13 +1,196 @@
 #include "script/Code_Error.h"
 
+#include <SDL.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "data/Data_Text.h"
+#include "script/Code_Main.h"
+#include "script/Code_Settings.h"
 
-// Minimal channel: writes the message to stderr. The full channel (dialog,
-// log file, abort settings, place prefixes) replaces this.
-void ErrorShow(const std::u16string& message, bool fatal) {
+namespace {
+
+struct RChannel {
+  bool flag = false;
+  std::u16string message;
+  std::u16string last;
+  bool occurred = false;
+  bool aborting = false;
+  bool first_log = true;
+  int32_t shown = 0;
+};
+
+RChannel& Channel() {
+  static RChannel channel;
+  return channel;
+}
+
+std::u16string Num(int64_t n) { return U16(std::to_string(n)); }
+
+// A person can answer a dialog only with a real display and outside tests.
+bool HaveDisplay() {
+  if (std::getenv("QUILLON_TEST")) return false;
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) return false;
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+std::string ForDisplay(const std::u16string& message) {
+  std::u16string text;
+  for (size_t i = 0; i < message.size(); ++i) {
+    if (message[i] == u'\r') {
+      text += u'\n';
+      if (i + 1 < message.size() && message[i + 1] == u'\n') ++i;
+    } else {
+      text += message[i];
+    }
+  }
+  return Utf16ToUtf8(text);
+}
+
+// Stand-in for the game's error dialog until the dialogs exist: a native box
+// with Abort and Ignore, or stderr (answered Ignore) without a display.
+bool DefaultDialog(const std::u16string& message, bool allowignore) {
+  if (!HaveDisplay()) {
+    std::fprintf(stderr, "%s\n", Utf16ToUtf8(message).c_str());
+    std::fflush(stderr);
+    return !allowignore;
+  }
+  std::string text = ForDisplay(message);
+  SDL_MessageBoxButtonData buttons[2] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 0, "Abort"},
+      {0, 1, "Ignore"},
+  };
+  SDL_MessageBoxData data = {};
+  data.flags = SDL_MESSAGEBOX_ERROR;
+  data.title = "Error Messages";
+  data.message = text.c_str();
+  data.numbuttons = allowignore ? 2 : 1;
+  data.buttons = buttons;
+  int pressed = 0;
+  if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return !allowignore;
+  }
+  return !(allowignore && pressed == 1);
+}
+
+void WriteLog(const std::u16string& message) {
+  RChannel& c = Channel();
+  FILE* f = std::fopen("game_errors.log", c.first_log ? "wb" : "ab");
+  c.first_log = false;
+  if (!f) return;
+  std::string line = Utf16ToUtf8(message) + "\r\n\r\n\r\n";
+  std::fwrite(line.data(), 1, line.size(), f);
+  std::fclose(f);
+}
+
+}  // namespace
+
+void ErrorRecord(const CCode* code, int32_t position, const std::u16string& message) {
+  RChannel& c = Channel();
+  if (c.flag) return;
+  c.flag = true;
+  if (!code) {
+    c.message = message;
+    return;
+  }
+  const std::u16string& text = code->GetText();
+  int32_t len = static_cast<int32_t>(text.size());
+  int32_t pos = len == 0 ? 0 : position < 1 ? 1 : position > len ? len : position;
+  int32_t line = 1, column = 0;
+  for (int32_t i = 1; i <= pos; ++i) {
+    char16_t ch = text[i - 1];
+    if (ch == u'\r' || (ch == u'\n' && (i == 1 || text[i - 2] != u'\r'))) {
+      ++line;
+      column = 0;
+    } else {
+      ++column;
+    }
+  }
+  if (code->i_kind == CODE_PROGRAM) {
+    int32_t from = 0;
+    for (int32_t i = pos - 1; i >= 1; --i)
+      if (text[i - 1] == u'\r') { from = i; break; }
+    size_t to = text.find(u'\r', pos > 0 ? pos - 1 : 0);
+    if (to == std::u16string::npos || static_cast<int32_t>(to) < from) to = text.size();
+    std::u16string linetext = text.substr(from, to - from);
+    c.message = u"Error in code at line " + Num(line) + u":\r   " + linetext + u"\r" +
+                std::u16string(column + 1, u' ') + u"^\rat position " + Num(column) + u": " + message;
+  } else {
+    c.message = u"Error in expression:" + text + u"\r position " + Num(column) + u": " + message;
+  }
+}
+
+bool ErrorFlag() { return Channel().flag; }
+void ErrorClearFlag() { Channel().flag = false; }
+const std::u16string& ErrorMessage() { return Channel().message; }
+void ErrorSetMessage(std::u16string message) { Channel().message = std::move(message); }
+
+RErrorPlace& ErrorPlace() {
+  static RErrorPlace place;
+  return place;
+}
+
+RErrorHooks& ErrorHooks() {
+  static RErrorHooks hooks;
+  return hooks;
+}
+
+bool ErrorDialog(const std::u16string& message, bool allowignore) {
+  if (ErrorHooks().h_dialog) return ErrorHooks().h_dialog(message, allowignore);
+  return DefaultDialog(message, allowignore);
+}
+
+void ErrorMessageBox(const std::u16string& message) {
+  if (HaveDisplay() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", ForDisplay(message).c_str(), nullptr) == 0)
+    return;
   std::fprintf(stderr, "%s\n", Utf16ToUtf8(message).c_str());
 }
 
-void ErrorReport(const std::u16string& message, bool fatal) { ErrorShow(message, fatal); }
+void ErrorShow(const std::u16string& message, bool fatal) {
+  RChannel& c = Channel();
+  if (c.aborting) return;
+  const RCodeSettings& s = CodeSettings();
+  if (s.AbortOnError) fatal = true;
+  ++c.shown;
+  if (s.DisplayErrors) {
+    bool abort = ErrorDialog(message, !fatal);
+    if (!fatal) fatal = abort;
+  }
+  if (ErrorHooks().h_clear_input) ErrorHooks().h_clear_input();
+  if (s.WriteErrors) WriteLog(message);
+  c.last = message;
+  c.occurred = true;
+  if (fatal) {
+    c.aborting = true;
+    if (ErrorHooks().h_end_game) ErrorHooks().h_end_game();
+  }
+}
+
+void ErrorReport(const std::u16string& message, bool fatal) {
+  std::u16string text = fatal ? u"FATAL " : u"";
+  const RErrorPlace& p = ErrorPlace();
+  const RErrorHooks& h = ErrorHooks();
+  if (p.p_active) {
+    text += u"ERROR in\r\naction number " + Num(int64_t(p.p_event_action) + 1) + u"\r\n";
+    if (p.p_event_type == 100000) {
+      std::u16string name = h.h_timeline_name ? h.h_timeline_name(p.p_event_object) : u"";
+      text += u"at time step " + Num(p.p_event_number) + u"\r\nof time line " + name + u":\r\n\r\n";
+    } else {
+      std::u16string event = h.h_event_name ? h.h_event_name(p.p_event_type, p.p_event_number) : u"";
+      std::u16string object = h.h_object_name ? h.h_object_name(p.p_event_object) : u"";
+      text += u"of " + event + u"\r\nfor object " + object + u":\r\n\r\n";
+    }
+  }
+  text += message;
+  ErrorShow(text, fatal);
+}
+
+std::u16string& ErrorLast() { return Channel().last; }
+bool& ErrorOccurred() { return Channel().occurred; }
+bool ErrorAborting() { return Channel().aborting; }
+int32_t ErrorShownCount() { return Channel().shown; }
+void ErrorChannelReset() { Channel() = RChannel(); }

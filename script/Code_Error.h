@@ -1,7 +1,56 @@
 #pragma once
-// The error channel for problems in game code. Built-in functions call
-// ErrorReport; it adds the place of the running code and shows the message.
+// The error channel for problems in game code. Compile and run-time errors
+// are recorded with their place in the source (first one only); built-in
+// functions call ErrorReport, which adds the place of the running code and
+// shows the message; ErrorShow shows a finished message.
+#include <cstdint>
 #include <string>
 
+class CCode;
+
+// ---- recording errors of code ----
+void ErrorRecord(const CCode* code, int32_t position, const std::u16string& message);
+bool ErrorFlag();
+void ErrorClearFlag();
+// The recorded message; callers complete it with a prefix that names the code.
+const std::u16string& ErrorMessage();
+void ErrorSetMessage(std::u16string message);
+
+// ---- showing errors ----
 void ErrorShow(const std::u16string& message, bool fatal);
 void ErrorReport(const std::u16string& message, bool fatal);
+// True when the game is to be aborted.
+bool ErrorDialog(const std::u16string& message, bool allowignore);
+// A plain message box for internal problems (no place, no log).
+void ErrorMessageBox(const std::u16string& message);
+
+// The place of the running code, kept by the event and action executor.
+struct RErrorPlace {
+  bool p_active = false;     // false outside events: messages carry no place
+  int32_t p_event_type = 0;  // 100000 for a time line moment
+  int32_t p_event_number = 0;
+  int32_t p_event_object = 0;
+  int32_t p_event_action = 0;
+};
+RErrorPlace& ErrorPlace();
+
+// What the channel needs from other subsystems; absent hooks are skipped.
+struct RErrorHooks {
+  std::u16string (*h_event_name)(int32_t type, int32_t number) = nullptr;
+  std::u16string (*h_object_name)(int32_t index) = nullptr;
+  std::u16string (*h_timeline_name)(int32_t index) = nullptr;
+  void (*h_clear_input)() = nullptr;
+  void (*h_end_game)() = nullptr;  // a fatal error ends the game
+  // The error dialog; returns true when the player chose to abort.
+  bool (*h_dialog)(const std::u16string& message, bool allowignore) = nullptr;
+};
+RErrorHooks& ErrorHooks();
+
+// State readable and writable by game code.
+std::u16string& ErrorLast();
+bool& ErrorOccurred();
+bool ErrorAborting();
+// Number of messages shown in this run (tools use it for their exit status).
+int32_t ErrorShownCount();
+// Back to the state at start-up (tests and tools).
+void ErrorChannelReset();

@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "script/Code_Script.h"
+
 namespace {
 std::vector<RFunction>& Registry() {
   static std::vector<RFunction> table;
@@ -29,3 +31,47 @@ int FunctionFindBuiltin(const std::u16string& name) {
 }
 
 const std::vector<RFunction>& FunctionTable() { return Registry(); }
+
+RExtensionHooks& ExtensionHooks() {
+  static RExtensionHooks hooks;
+  return hooks;
+}
+
+bool FunctionFind(const std::u16string& name, int32_t& index) {
+  int32_t s = ScriptFind(name);
+  if (s >= 0) {
+    index = FUNC_SCRIPT_FIRST + s;
+    return true;
+  }
+  if (ExtensionHooks().x_find) {
+    int32_t x = ExtensionHooks().x_find(name);
+    if (x >= 0) {
+      index = FUNC_EXTENSION_FIRST + x;
+      return true;
+    }
+  }
+  int b = FunctionFindBuiltin(name);
+  if (b < 0) return false;
+  index = b;
+  return true;
+}
+
+int32_t FunctionArgCount(int32_t index) {
+  if (index >= FUNC_EXTENSION_FIRST)
+    return ExtensionHooks().x_argcount ? ExtensionHooks().x_argcount(index - FUNC_EXTENSION_FIRST) : -100;
+  if (index >= FUNC_SCRIPT_FIRST) return -1;
+  if (index < 0 || index >= static_cast<int32_t>(Registry().size())) return -100;
+  return Registry()[index].f_argnumb;
+}
+
+bool FunctionCall(int32_t index, CInstance* self, CInstance* other, int argc, RValue* args, RValue& result) {
+  if (index >= FUNC_EXTENSION_FIRST) {
+    if (!ExtensionHooks().x_call) return false;
+    return ExtensionHooks().x_call(index - FUNC_EXTENSION_FIRST, self, other, argc, args, result);
+  }
+  if (index >= FUNC_SCRIPT_FIRST)
+    return ScriptCall(index - FUNC_SCRIPT_FIRST, self, other, result, true, args, argc);
+  if (index < 0 || index >= static_cast<int32_t>(Registry().size())) return false;
+  Registry()[index].f_routine(self, other, argc, args, result);
+  return true;
+}

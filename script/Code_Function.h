@@ -1,5 +1,7 @@
 #pragma once
-// The built-in function registry shared by every function library.
+// The built-in function registry shared by every function library, and the
+// one index space of built-in functions, scripts and extension functions.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,8 @@
 class CInstance;
 
 constexpr int MAX_ARGUMENTS = 16;
+constexpr int32_t FUNC_SCRIPT_FIRST = 100000;
+constexpr int32_t FUNC_EXTENSION_FIRST = 500000;
 
 // A handler gets self, other, the argument count, 16 argument slots and a
 // result preset to real 0. It reports its own problems through the error
@@ -24,6 +28,21 @@ void FunctionRegister(const std::u16string& name, TRoutine routine, int argnumb)
 // Registry position of the first built-in with exactly that name, or -1.
 int FunctionFindBuiltin(const std::u16string& name);
 const std::vector<RFunction>& FunctionTable();
+
+// Script, then extension function, then built-in, by exact name.
+bool FunctionFind(const std::u16string& name, int32_t& index);
+// Declared argument count; negative means any count from 0 to 16.
+int32_t FunctionArgCount(int32_t index);
+// Calls by index; false when the call failed (the error is recorded).
+bool FunctionCall(int32_t index, CInstance* self, CInstance* other, int argc, RValue* args, RValue& result);
+
+// Extension packages plug in here.
+struct RExtensionHooks {
+  int32_t (*x_find)(const std::u16string& name) = nullptr;  // id or -1
+  int32_t (*x_argcount)(int32_t id) = nullptr;              // -100 when no package has it
+  bool (*x_call)(int32_t id, CInstance* self, CInstance* other, int argc, RValue* args, RValue& result) = nullptr;
+};
+RExtensionHooks& ExtensionHooks();
 
 // Registers every built-in function library once; safe to call more than once.
 void FunctionsRegisterAll();

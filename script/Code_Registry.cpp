@@ -1,7 +1,17 @@
 #include "script/Code_Function.h"
 
+#include "datafiles/Data_Structures.h"
+#include "datafiles/Function_File.h"
+#include "script/Code_Script.h"
+#include "script/Function_Date.h"
+#include "script/Function_Math.h"
+#include "script/Function_String.h"
+
 #include "graphics/Graphics_Functions.h"
 #include "graphics/Graphics_TextFunctions.h"
+#include "world/Input_Functions.h"
+
+void DebugFunctionsRegister();
 
 // Each function library adds its registration call here, in a fixed order, so
 // that built-in indices are the same in every run.
@@ -9,6 +19,14 @@ void FunctionsRegisterAll() {
   static bool done = false;
   if (done) return;
   done = true;
+  ScriptFunctionsRegister();
+  DebugFunctionsRegister();
+  RegisterMathFunctions();
+  RegisterStringFunctions();
+  RegisterDataStructureFunctions();
+  RegisterFileFunctions();
+  RegisterDateFunctions();
   RegisterDisplayFunctions();
   RegisterFontFunctions();
+  RegisterInputFunctions();
 }

@@ -65,6 +65,7 @@ bool CEvent::LoadFromStream(CStream& str) {
   Clear();
   if (str.ReadInteger() != kEventVersion) return false;
   int n = str.ReadCount(kMinActionRecord);
+  CInflateBudget::ChargeMemory(static_cast<uint64_t>(n) * sizeof(CAction));
   e_actions.resize(n);
   for (CAction& a : e_actions)
     if (!a.LoadFromStream(str)) return false;

@@ -356,3 +356,24 @@ TEST(DataFile, DataOnlyWhenExistingAndStored) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Event, LongActionListsCountAgainstTheBudget) {
+  CEvent ev;
+  ev.e_actions.assign(10000, FixtureAction(2, u"x"));
+  CStream stored;
+  ev.SaveToStream(stored);
+  stored.SetPosition(0);
+  {
+    CInflateBudget budget(1 << 20);
+    CEvent back;
+    EXPECT_THROW(back.LoadFromStream(stored), EStreamDecompress);
+  }
+  stored.SetPosition(0);
+  CEvent back;
+  EXPECT_TRUE(back.LoadFromStream(stored));
+  EXPECT_EQ(back.Number(), 10000);
+}
+
+}  // namespace

@@ -119,7 +119,7 @@ TEST(Stream, BadCompressedDataFails) {
   flipped.s_data.back() ^= 0xFF;  // checksum
   EXPECT_THROW(flipped.ReadStreamC(), EStreamDecompress);
   CStream cut = good;
-  cut.s_data.resize(cut.Size() - 3);
+  cut.s_data.erase(cut.s_data.end() - 3, cut.s_data.end());
   cut.s_data[0] = static_cast<uint8_t>(cut.Size() - 4);
   EXPECT_THROW(cut.ReadStreamC(), EStreamDecompress);
   CStream garbage = Bytes({3, 0, 0, 0, 1, 2, 3});

@@ -82,6 +82,10 @@ TEST(Bitmap, DrawAndDrawPartClipToBothBitmaps) {
     EXPECT_EQ(dst.s_data, want.s_data) << "case at " << c.x << "," << c.y << " from " << c.xo
                                        << "," << c.yo;
   }
+  TBitmap32 self = Picture({"rgb"});
+  self.DrawPart(1, 0, self, 0, 0, 2, 1);  // overlapping copy within one bitmap
+  EXPECT_EQ(self.s_data, Picture({"rrg"}).s_data);
+
   TBitmap32 dst(3, 3);
   dst.Draw(1, 0, src);
   EXPECT_EQ(dst.s_data, Picture({".rg", ".b#", "..."}).s_data);

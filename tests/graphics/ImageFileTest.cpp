@@ -239,6 +239,14 @@ TEST_F(ImageFile, StbFormatsTargaPnmPhotoshop) {
   ASSERT_TRUE(got.LoadFromImageFile(Path("b.ppm")));
   EXPECT_EQ(got.s_data, Picture({"rb"}).s_data);
 
+  // 16-bit grey PNM: once read past its buffer when converted to four channels.
+  const std::string pgm = "P5\n2 1\n65535\n";
+  std::vector<uint8_t> deep(pgm.begin(), pgm.end());
+  deep.insert(deep.end(), {0xFF, 0xFF, 0x00, 0x00});
+  Write("d.pgm", deep);
+  ASSERT_TRUE(got.LoadFromImageFile(Path("d.pgm")));
+  EXPECT_EQ(got.s_data, (std::vector<TColor32>{{255, 255, 255, 255}, {0, 0, 0, 255}}));
+
   // Raw RGB Photoshop picture, 2 x 1, channels stored one after another.
   std::vector<uint8_t> psd = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3,
                               0, 0, 0, 1, 0, 0, 0, 2, 0, 8, 0, 3};
@@ -319,6 +327,9 @@ TEST(BmpFile, DecodesDepthsPalettesMasksAndRowOrders) {
       {"8-bit palette",
        {40, 3, 1, 8, 0, palette({kRed, kGreen, kBlue}), {2, 0, 1, 0}},
        {kBlue, kRed, kGreen}},
+      {"8-bit palette ends where the pixels begin",
+       {40, 2, 1, 8, 0, palette({kRed}), {0, 1, 0, 0}},
+       {kRed, {0, 0, 0, 255}}},
       {"4-bit palette",
        {40, 3, 1, 4, 0, palette({kRed, kGreen, kBlue}), {0x21, 0x00, 0, 0}},
        {kBlue, kGreen, kRed}},
@@ -359,12 +370,23 @@ TEST(BmpFile, WriterRoundTripsEveryByte) {
   const std::vector<uint8_t> clear_bytes = BitmapToBmpBytes(clear);
   ASSERT_TRUE(BitmapFromBmpBytes(clear_bytes.data(), clear_bytes.size(), back));
   EXPECT_EQ(back.s_data, clear.s_data);
-  EXPECT_TRUE(BitmapToBmpBytes(TBitmap32()).empty());
+  // An empty bitmap makes a 0 x 0 file that reads back empty.
+  const std::vector<uint8_t> none = BitmapToBmpBytes(TBitmap32());
+  back = Varied(1, 1);
+  ASSERT_TRUE(BitmapFromBmpBytes(none.data(), none.size(), back));
+  EXPECT_TRUE(back.IsEmpty());
+  EXPECT_EQ(BitmapBmpPixelCount(bytes.data(), bytes.size()), 15u);
 }
 
-TEST(BmpFile, LoadsAs24BitOpaqueAnd32BitWithoutAlphaOpaque) {
-  const std::vector<uint8_t> bgrx = MakeBmp({40, 1, 1, 32, 0, {}, {1, 2, 3, 0}});
-  EXPECT_EQ(DecodeOrFail(bgrx).GetPixel(0, 0), (TColor32{1, 2, 3, 255}));
+TEST(BmpFile, PlainThirtyTwoBitWithoutAlphaIsOpaque) {
+  const std::vector<uint8_t> bgrx = MakeBmp({40, 2, 1, 32, 0, {}, {1, 2, 3, 0, 4, 5, 6, 0}});
+  EXPECT_EQ(DecodeOrFail(bgrx).s_data, (std::vector<TColor32>{{1, 2, 3, 255}, {4, 5, 6, 255}}));
+  // With an explicit alpha mask, zero alpha is meant.
+  std::vector<uint8_t> masks;
+  for (uint32_t m : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u})
+    for (int i = 0; i < 4; ++i) masks.push_back((m >> (8 * i)) & 255);
+  const std::vector<uint8_t> clear = MakeBmp({40, 1, 1, 32, 6, masks, {1, 2, 3, 0}});
+  EXPECT_EQ(DecodeOrFail(clear).GetPixel(0, 0), (TColor32{1, 2, 3, 0}));
 }
 
 TEST(BmpFile, RejectsMalformedFiles) {
@@ -378,8 +400,6 @@ TEST(BmpFile, RejectsMalformedFiles) {
       std::vector<uint8_t>(good.begin(), good.end() - 4),  // pixels cut short
       std::vector<uint8_t>(good.begin(), good.begin() + 20),
       with(14, 200),        // header larger than the file
-      with(18, 0),          // width 0
-      with(22, 0),          // height 0
       with(18, 0x7FFFFFFF), // absurd width
       with(22, 0x80000000), // most negative height
       with(10, 1000),       // pixels beyond the end

@@ -192,11 +192,12 @@ std::string ReadText(const std::string& path) {
 }
 
 RRun RunProgram(const std::string& exe, const std::string& args) {
-  std::string dir = testing::TempDir();
-  std::string cmd = "QUILLON_TEST=1 SDL_VIDEODRIVER=offscreen '" + exe + "' " + args + " >" + dir +
-                    "/q_out.txt 2>" + dir + "/q_err.txt";
+  // CTest runs tests in parallel processes: each test writes its own output files.
+  std::string base = testing::TempDir() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::string cmd = "QUILLON_TEST=1 SDL_VIDEODRIVER=offscreen '" + exe + "' " + args + " >'" + base +
+                    ".out' 2>'" + base + ".err'";
   int raw = std::system(cmd.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(dir + "/q_out.txt"), ReadText(dir + "/q_err.txt")};
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(base + ".out"), ReadText(base + ".err")};
 }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {

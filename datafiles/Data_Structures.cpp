@@ -1,0 +1,396 @@
+#include "datafiles/Data_Structures.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "script/Function_Random.h"
+
+namespace {
+double g_precision = 0.00000001;
+
+// Grows a value array by 16 slots when `used` has reached its capacity.
+void Reserve(RValues& values, int used) {
+  if (used >= static_cast<int>(values.size())) values.resize(values.size() + 16);
+}
+}  // namespace
+
+double DSPrecision() { return g_precision; }
+void DSSetPrecision(double precision) { g_precision = std::fabs(precision); }
+
+int ValueCompare(const RValue& a, const RValue& b) {
+  if (a.IsReal() && b.IsReal()) {
+    double tolerance = g_precision;
+    if (tolerance == 0) tolerance = std::max(std::min(std::fabs(a.val), std::fabs(b.val)) * 1e-12, 1e-12);
+    if (std::fabs(a.val - b.val) <= tolerance) return 0;
+    return a.val < b.val ? -1 : 1;
+  }
+  if (a.IsString() && b.IsString()) {
+    int c = a.Text().compare(b.Text());
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  }
+  return a.IsReal() ? -1 : 1;
+}
+
+void ValueOperation(RGridOp op, RValue& cell, const RValue& value) {
+  switch (op) {
+    case GRID_SET:
+      cell = value;
+      break;
+    case GRID_ADD:
+      if (cell.IsReal() && value.IsReal()) cell.SetReal(cell.val + value.val);
+      else if (cell.IsString() && value.IsString()) cell.SetString(cell.Text() + value.Text());
+      else cell = value;
+      break;
+    case GRID_MULTIPLY:
+      if (cell.IsReal() && value.IsReal()) cell.SetReal(cell.val * value.val);
+      break;
+  }
+}
+
+// ---- stack ----
+
+void CDS_Stack::Push(const RValue& v) {
+  Reserve(i_val, i_numb);
+  i_val[i_numb++] = v;
+}
+
+RValue CDS_Stack::Pop() {
+  if (i_numb == 0) return {};
+  return i_val[--i_numb];
+}
+
+RValue CDS_Stack::Top() const { return i_numb == 0 ? RValue() : i_val[i_numb - 1]; }
+
+// ---- queue ----
+
+void CDS_Queue::Enqueue(const RValue& v) {
+  Reserve(i_val, i_first);
+  i_val[i_first++] = v;
+}
+
+RValue CDS_Queue::Dequeue() {
+  if (Size() <= 0) return {};
+  RValue v = i_val[i_last++];
+  // Once most of the array lies before the live range, move it down so the
+  // array does not grow for a queue of constant size.
+  if (i_last > 16 && i_last > i_first / 2) {
+    for (int k = 0; k < i_first - i_last; ++k) i_val[k] = i_val[k + i_last];
+    i_first -= i_last;
+    i_last = 0;
+  }
+  return v;
+}
+
+RValue CDS_Queue::Head() const { return Size() <= 0 ? RValue() : i_val[i_last]; }
+RValue CDS_Queue::Tail() const { return Size() <= 0 ? RValue() : i_val[i_first - 1]; }
+
+// ---- list ----
+
+void CDS_List::Add(const RValue& v) {
+  Reserve(i_val, i_numb);
+  i_val[i_numb++] = v;
+}
+
+void CDS_List::Insert(int pos, const RValue& v) {
+  if (pos < 0 || pos > i_numb) return;
+  Reserve(i_val, i_numb);
+  for (int k = i_numb; k > pos; --k) i_val[k] = i_val[k - 1];
+  i_val[pos] = v;
+  ++i_numb;
+}
+
+void CDS_List::Replace(int pos, const RValue& v) {
+  if (pos >= 0 && pos < i_numb) i_val[pos] = v;
+}
+
+void CDS_List::Delete(int pos) {
+  if (pos < 0 || pos >= i_numb) return;
+  for (int k = pos; k < i_numb - 1; ++k) i_val[k] = i_val[k + 1];
+  --i_numb;
+}
+
+int CDS_List::FindIndex(const RValue& v) const {
+  for (int k = 0; k < i_numb; ++k)
+    if (ValueCompare(i_val[k], v) == 0) return k;
+  return -1;
+}
+
+RValue CDS_List::FindValue(int pos) const { return (pos >= 0 && pos < i_numb) ? i_val[pos] : RValue(); }
+
+void CDS_List::Sort(bool ascending) {
+  // Insertion sort: stable when ascending; descending reverses equal values.
+  for (int k = 1; k < i_numb; ++k) {
+    RValue moving = i_val[k];
+    int j = k;
+    while (j > 0) {
+      int c = ValueCompare(i_val[j - 1], moving);
+      if (ascending ? c <= 0 : c > 0) break;
+      i_val[j] = i_val[j - 1];
+      --j;
+    }
+    i_val[j] = moving;
+  }
+}
+
+void CDS_List::Shuffle() {
+  if (i_numb <= 0) return;
+  for (int k = 0; k < 8 * i_numb; ++k) {
+    uint32_t a = RandomBelow(i_numb), b = RandomBelow(i_numb);
+    std::swap(i_val[a], i_val[b]);
+  }
+}
+
+// ---- map ----
+
+// Ranges of more than 8 keys are halved; shorter ones are scanned.
+int CDS_Map::LowerBound(const RValue& key) const {
+  int low = 0, high = i_numb;
+  while (high - low > 8) {
+    int mid = (low + high) / 2;
+    if (ValueCompare(i_key[mid], key) < 0) low = mid + 1;
+    else high = mid;
+  }
+  for (int k = low; k < high; ++k)
+    if (ValueCompare(i_key[k], key) >= 0) return k;
+  return high;
+}
+
+int CDS_Map::UpperIndex(const RValue& key) const {
+  int low = 0, high = i_numb;
+  while (high - low > 8) {
+    int mid = (low + high) / 2;
+    if (ValueCompare(i_key[mid], key) <= 0) low = mid + 1;
+    else high = mid;
+  }
+  for (int k = high - 1; k >= low; --k)
+    if (ValueCompare(i_key[k], key) <= 0) return k;
+  return low - 1;
+}
+
+int CDS_Map::Find(const RValue& key) const {
+  int at = LowerBound(key);
+  return (at < i_numb && ValueCompare(i_key[at], key) == 0) ? at : -1;
+}
+
+void CDS_Map::Add(const RValue& key, const RValue& v) {
+  int at = UpperIndex(key) + 1;
+  Reserve(i_key, i_numb);
+  Reserve(i_val, i_numb);
+  for (int k = i_numb; k > at; --k) {
+    i_key[k] = i_key[k - 1];
+    i_val[k] = i_val[k - 1];
+  }
+  i_key[at] = key;
+  i_val[at] = v;
+  ++i_numb;
+}
+
+void CDS_Map::Replace(const RValue& key, const RValue& v) {
+  if (int at = Find(key); at >= 0) i_val[at] = v;
+}
+
+void CDS_Map::Delete(const RValue& key) {
+  int at = Find(key);
+  if (at < 0) return;
+  for (int k = at; k < i_numb - 1; ++k) {
+    i_key[k] = i_key[k + 1];
+    i_val[k] = i_val[k + 1];
+  }
+  --i_numb;
+}
+
+bool CDS_Map::Exists(const RValue& key) const { return Find(key) >= 0; }
+
+RValue CDS_Map::FindValue(const RValue& key) const {
+  int at = Find(key);
+  return at >= 0 ? i_val[at] : RValue();
+}
+
+RValue CDS_Map::FindPrevious(const RValue& key) const {
+  int at = LowerBound(key);
+  if (at >= i_numb) return i_numb > 0 ? i_key[i_numb - 1] : RValue();
+  return at > 0 ? i_key[at - 1] : RValue();
+}
+
+RValue CDS_Map::FindNext(const RValue& key) const {
+  int at = UpperIndex(key) + 1;
+  return at < i_numb ? i_key[at] : RValue();
+}
+
+RValue CDS_Map::FindFirst() const { return i_numb > 0 ? i_key[0] : RValue(); }
+RValue CDS_Map::FindLast() const { return i_numb > 0 ? i_key[i_numb - 1] : RValue(); }
+
+// ---- priority queue ----
+
+void CDS_Priority::Add(const RValue& v, const RValue& priority) {
+  Reserve(i_val, i_numb);
+  Reserve(i_priority, i_numb);
+  i_val[i_numb] = v;
+  i_priority[i_numb] = priority;
+  ++i_numb;
+}
+
+int CDS_Priority::Find(const RValue& v) const {
+  for (int k = 0; k < i_numb; ++k)
+    if (ValueCompare(i_val[k], v) == 0) return k;
+  return -1;
+}
+
+void CDS_Priority::ChangePriority(const RValue& v, const RValue& priority) {
+  if (int at = Find(v); at >= 0) i_priority[at] = priority;
+}
+
+RValue CDS_Priority::FindPriority(const RValue& v) const {
+  int at = Find(v);
+  return at >= 0 ? i_priority[at] : RValue();
+}
+
+void CDS_Priority::RemoveAt(int index) {
+  --i_numb;
+  if (index == i_numb) return;
+  i_val[index] = i_val[i_numb];
+  i_priority[index] = i_priority[i_numb];
+}
+
+void CDS_Priority::DeleteValue(const RValue& v) {
+  if (int at = Find(v); at >= 0) RemoveAt(at);
+}
+
+RValue CDS_Priority::TakeExtreme(int direction, bool remove) {
+  if (i_numb == 0) return {};
+  int best = 0;
+  for (int k = 1; k < i_numb; ++k)
+    if (ValueCompare(i_priority[k], i_priority[best]) == direction) best = k;
+  RValue v = i_val[best];
+  if (remove) RemoveAt(best);
+  return v;
+}
+
+// ---- grid ----
+
+bool CDS_Grid::Resize(int w, int h) {
+  w = std::max(w, 0);
+  h = std::max(h, 0);
+  if (static_cast<int64_t>(w) * h > kMaxCells) return false;
+  RValues cells(static_cast<size_t>(w) * h);
+  for (int x = 0; x < std::min(w, i_w); ++x)
+    for (int y = 0; y < std::min(h, i_h); ++y) cells[static_cast<size_t>(x) * h + y] = Cell(x, y);
+  i_val = std::move(cells);
+  i_w = w;
+  i_h = h;
+  return true;
+}
+
+void CDS_Grid::Clear(const RValue& v) { std::fill(i_val.begin(), i_val.end(), v); }
+
+void CDS_Grid::Apply(RGridOp op, int x, int y, const RValue& v) {
+  if (Inside(x, y)) ValueOperation(op, Cell(x, y), v);
+}
+
+RGridRect CDS_Grid::Region(int x1, int y1, int x2, int y2) const {
+  return {std::max(std::min(x1, x2), 0), std::max(std::min(y1, y2), 0), std::min(std::max(x1, x2), i_w - 1),
+          std::min(std::max(y1, y2), i_h - 1)};
+}
+
+void CDS_Grid::ApplyRegion(RGridOp op, int x1, int y1, int x2, int y2, const RValue& v) {
+  RGridRect r = Region(x1, y1, x2, y2);
+  for (int x = r.x1; x <= r.x2; ++x)
+    for (int y = r.y1; y <= r.y2; ++y) ValueOperation(op, Cell(x, y), v);
+}
+
+template <class F>
+void CDS_Grid::ForDisk(double x, double y, double r, F&& visit) const {
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(r)) return;
+  double left = std::max(std::floor(x - r), 0.0), right = std::min(std::ceil(x + r), i_w - 1.0);
+  double top = std::max(std::floor(y - r), 0.0), bottom = std::min(std::ceil(y + r), i_h - 1.0);
+  for (double i = left; i <= right; ++i)
+    for (double j = top; j <= bottom; ++j)
+      if ((i - x) * (i - x) + (j - y) * (j - y) <= r * r) visit(static_cast<int>(i), static_cast<int>(j));
+}
+
+void CDS_Grid::ApplyDisk(RGridOp op, double x, double y, double r, const RValue& v) {
+  ForDisk(x, y, r, [&](int i, int j) { ValueOperation(op, const_cast<RValue&>(Cell(i, j)), v); });
+}
+
+void CDS_Grid::ApplyGridRegion(RGridOp op, const CDS_Grid& source, int x1, int y1, int x2, int y2, int xpos,
+                               int ypos) {
+  RGridRect r = source.Region(x1, y1, x2, y2);
+  if (xpos < 0) { r.x1 -= xpos; xpos = 0; }
+  if (ypos < 0) { r.y1 -= ypos; ypos = 0; }
+  r.x2 = std::min(r.x2, r.x1 + (i_w - 1 - xpos));
+  r.y2 = std::min(r.y2, r.y1 + (i_h - 1 - ypos));
+  if (r.x1 > r.x2 || r.y1 > r.y2) return;
+  // Processing away from the destination makes a copy within one grid behave
+  // like an overlapping memory move.
+  bool backX = xpos > r.x1, backY = ypos > r.y1;
+  for (int ci = 0; ci <= r.x2 - r.x1; ++ci) {
+    int i = backX ? r.x2 - ci : r.x1 + ci;
+    for (int cj = 0; cj <= r.y2 - r.y1; ++cj) {
+      int j = backY ? r.y2 - cj : r.y1 + cj;
+      RValue value = source.Cell(i, j);
+      ValueOperation(op, Cell(xpos + i - r.x1, ypos + j - r.y1), value);
+    }
+  }
+}
+
+namespace {
+struct RStatAccumulator {
+  double sum = 0, max = -100000000, min = 100000000;
+  int count = 0;
+  void Add(const RValue& v) {
+    if (!v.IsReal()) return;
+    sum += v.val;
+    ++count;
+    if (v.val > max) max = v.val;
+    if (v.val < min) min = v.val;
+  }
+  double Result(CDS_Grid::RStat stat) const {
+    switch (stat) {
+      case CDS_Grid::STAT_SUM: return sum;
+      case CDS_Grid::STAT_MAX: return max;
+      case CDS_Grid::STAT_MIN: return min;
+      case CDS_Grid::STAT_MEAN: return count > 0 ? sum / count : 0;
+    }
+    return 0;
+  }
+};
+}  // namespace
+
+double CDS_Grid::RegionStat(RStat stat, int x1, int y1, int x2, int y2) const {
+  RStatAccumulator acc;
+  RGridRect r = Region(x1, y1, x2, y2);
+  for (int x = r.x1; x <= r.x2; ++x)
+    for (int y = r.y1; y <= r.y2; ++y) acc.Add(Cell(x, y));
+  return acc.Result(stat);
+}
+
+double CDS_Grid::DiskStat(RStat stat, double x, double y, double r) const {
+  RStatAccumulator acc;
+  ForDisk(x, y, r, [&](int i, int j) { acc.Add(Cell(i, j)); });
+  return acc.Result(stat);
+}
+
+bool CDS_Grid::FindInRegion(int x1, int y1, int x2, int y2, const RValue& v, int& fx, int& fy) const {
+  RGridRect r = Region(x1, y1, x2, y2);
+  for (int x = r.x1; x <= r.x2; ++x)
+    for (int y = r.y1; y <= r.y2; ++y)
+      if (ValueCompare(Cell(x, y), v) == 0) { fx = x; fy = y; return true; }
+  return false;
+}
+
+bool CDS_Grid::FindInDisk(double x, double y, double r, const RValue& v, int& fx, int& fy) const {
+  bool found = false;
+  ForDisk(x, y, r, [&](int i, int j) {
+    if (!found && ValueCompare(Cell(i, j), v) == 0) { fx = i; fy = j; found = true; }
+  });
+  return found;
+}
+
+void CDS_Grid::Shuffle() {
+  uint32_t cells = static_cast<uint32_t>(i_val.size());
+  if (cells == 0) return;
+  for (uint64_t k = 0; k < uint64_t{8} * cells; ++k) {
+    uint32_t a = RandomBelow(cells), b = RandomBelow(cells);
+    std::swap(i_val[a], i_val[b]);
+  }
+}

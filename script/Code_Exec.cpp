@@ -1,0 +1,771 @@
+#include "script/Code_Exec.h"
+
+#include <pthread.h>
+
+#include <memory>
+
+#include "script/Code_Error.h"
+#include "script/Code_Function.h"
+#include "script/Code_Main.h"
+#include "script/Code_Operator.h"
+#include "script/Code_Script.h"
+#include "script/Code_Settings.h"
+#include "script/Code_World.h"
+#include "script/Variable_Main.h"
+#include "world/Instance_Class.h"
+
+namespace {
+
+enum : int { RES_OK = 0, RES_ERROR = -1, RES_EXIT = -2, RES_BREAK = -3, RES_CONTINUE = -4 };
+
+struct RContext {
+  CInstance* self;
+  CInstance* other;
+  CCode* code;
+  RVariable* frame;                      // slots of the locals named in the code
+  std::unique_ptr<CVariableList> locals; // locals reached only through a computed `local`
+  RValue* result;
+};
+
+// A resolved variable: object number, variable index, combined array index, local slot.
+struct RPlace {
+  int32_t obj;
+  int32_t ind;
+  int32_t arr;
+  int32_t slot;
+};
+
+bool g_budget_on = false;
+int64_t g_budget_left = 0;
+
+int32_t ArgumentIndex0() {
+  static int32_t index = BuiltinVarFind(u"argument0");
+  return index;
+}
+
+// Frames of 16 argument slots, reused from call to call so that calls do not
+// construct and destroy argument arrays. Slots up to `hw` may hold old values.
+struct RArgFrame {
+  RValue slots[MAX_ARGUMENTS];
+  int32_t hw = 0;
+};
+std::vector<std::unique_ptr<RArgFrame>> g_argframes;
+size_t g_argdepth = 0;
+
+RArgFrame& ArgFramePush() {
+  if (g_argdepth == g_argframes.size()) g_argframes.push_back(std::make_unique<RArgFrame>());
+  return *g_argframes[g_argdepth++];
+}
+
+int Fail(RContext& cx, int32_t position, const std::u16string& message) {
+  ErrorRecord(cx.code, position, message);
+  return RES_ERROR;
+}
+
+inline bool Budget(RContext& cx, const RToken& n) {
+  if (!g_budget_on || --g_budget_left > 0) return true;
+  ErrorRecord(cx.code, n.position, u"Step limit reached.");
+  return false;
+}
+
+int Eval(RContext& cx, const RToken& n, RValue& out);
+int Exec(RContext& cx, const RToken& n);
+bool TryReal(RContext& cx, const RToken& n, double& d);
+
+// The value of a node without copying it where it is stored (constants and
+// local simple variables); other nodes are evaluated into `tmp`.
+inline const RValue* Peek(RContext& cx, const RToken& n, RValue& tmp, int& r) {
+  if (n.kind == NODE_CONST) return &n.value;
+  if (n.kind == NODE_SIMPLEVAR && n.slot >= 0) {
+    const RVariable& v = cx.frame[n.slot];
+    if (v.ind >= 0) return &v.simplevalue;
+  }
+  r = Eval(cx, n, tmp);
+  return &tmp;
+}
+
+// ---- variables ----
+
+int Resolve(RContext& cx, const RToken& n, RPlace& p) {
+  p.ind = n.ind;
+  p.arr = 0;
+  p.slot = n.slot;
+  if (n.kind == NODE_SIMPLEVAR) {
+    p.obj = n.ind2;
+    return RES_OK;
+  }
+  RValue tmp;
+  int r = RES_OK;
+  const RValue* v = Peek(cx, n.items[0], tmp, r);
+  if (r) return r;
+  if (v->kind != VALUE_REAL) return Fail(cx, n.items[0].position, u"Wrong type of variable index");
+  p.obj = RoundInt32(v->val);
+  int32_t index[2] = {0, 0};
+  for (size_t i = 1; i < n.items.size(); ++i) {
+    double d;
+    if (n.items[i].pure && n.items[i].kind != NODE_CONST && TryReal(cx, n.items[i], d)) {
+      tmp = RValue(d);
+      v = &tmp;
+    } else {
+      v = Peek(cx, n.items[i], tmp, r);
+    }
+    if (r) return r;
+    if (v->kind != VALUE_REAL) return Fail(cx, n.items[i].position, u"Wrong type of array index");
+    int32_t k = RoundInt32(v->val);
+    if (k < 0) return Fail(cx, n.items[i].position, u"Negative array index");
+    if (k >= ARRAY_ROW) return Fail(cx, n.items[i].position, u"Array index >= 32000");
+    index[i - 1] = k;
+  }
+  if (n.items.size() == 2) p.arr = index[0];
+  if (n.items.size() == 3) p.arr = index[0] * ARRAY_ROW + index[1];
+  if (p.obj != OBJ_LOCAL) p.slot = -1;
+  else if (p.slot < 0) p.slot = cx.code->LocalSlot(p.ind);
+  return RES_OK;
+}
+
+RVariable* LocalFind(RContext& cx, const RPlace& p) {
+  if (p.slot >= 0) {
+    RVariable& v = cx.frame[p.slot];
+    return v.ind >= 0 ? &v : nullptr;
+  }
+  return cx.locals ? cx.locals->Find(p.ind) : nullptr;
+}
+
+RVariable& LocalFindOrAdd(RContext& cx, const RPlace& p) {
+  if (p.slot >= 0) {
+    RVariable& v = cx.frame[p.slot];
+    v.ind = p.ind;
+    return v;
+  }
+  if (!cx.locals) cx.locals = std::make_unique<CVariableList>();
+  return cx.locals->FindOrAdd(p.ind);
+}
+
+bool UsesGlobal(int32_t ind) { return ind >= VAR_USER_FIRST && GlobalVarIsDeclared(ind); }
+
+bool ReadPlace(RContext& cx, const RPlace& p, RValue& out) {
+  switch (p.obj) {
+    case OBJ_LOCAL:
+      if (RVariable* v = LocalFind(cx, p))
+        if (const RValue* e = v->Element(p.arr)) {
+          out = *e;
+          return true;
+        }
+      return false;
+    case OBJ_NONE:
+      if (UsesGlobal(p.ind)) return GlobalVarGet(p.ind, p.arr, out);
+      return InstanceVarGet(cx.self, p.ind, p.arr, out);
+    case OBJ_GLOBAL: return GlobalVarGet(p.ind, p.arr, out);
+    case OBJ_NOONE: return false;
+    case OBJ_OTHER: return InstanceVarGet(cx.other, p.ind, p.arr, out);
+    case OBJ_SELF: return InstanceVarGet(cx.self, p.ind, p.arr, out);
+    default: return ObjectVarGet(p.obj, p.ind, p.arr, out);
+  }
+}
+
+bool WritePlace(RContext& cx, const RPlace& p, const RValue& value) {
+  switch (p.obj) {
+    case OBJ_LOCAL: LocalFindOrAdd(cx, p).ElementForWrite(p.arr) = value; return true;
+    case OBJ_NONE:
+      if (UsesGlobal(p.ind)) {
+        GlobalVarSet(p.ind, p.arr, value);
+        return true;
+      }
+      return InstanceVarSet(cx.self, p.ind, p.arr, value);
+    case OBJ_GLOBAL: GlobalVarSet(p.ind, p.arr, value); return true;
+    case OBJ_NOONE: return false;
+    case OBJ_OTHER: return InstanceVarSet(cx.other, p.ind, p.arr, value);
+    case OBJ_SELF: return InstanceVarSet(cx.self, p.ind, p.arr, value);
+    default: return ObjectVarSet(p.obj, p.ind, p.arr, value);
+  }
+}
+
+// The stored value itself, for plain storage that already holds the element.
+RValue* StoredValue(RContext& cx, const RPlace& p) {
+  RVariable* v = nullptr;
+  switch (p.obj) {
+    case OBJ_LOCAL: v = LocalFind(cx, p); break;
+    case OBJ_NONE:
+      if (p.ind < VAR_USER_FIRST) return nullptr;
+      v = GlobalVarIsDeclared(p.ind) ? GlobalVars().Find(p.ind) : cx.self->i_vars.Find(p.ind);
+      break;
+    case OBJ_GLOBAL: v = GlobalVars().Find(p.ind); break;
+    case OBJ_SELF:
+    case OBJ_OTHER:
+      if (p.ind < VAR_USER_FIRST) return nullptr;
+      v = (p.obj == OBJ_SELF ? cx.self : cx.other)->i_vars.Find(p.ind);
+      break;
+    default: return nullptr;
+  }
+  return v ? const_cast<RValue*>(v->Element(p.arr)) : nullptr;
+}
+
+int ReadFailed(RContext& cx, const RToken& n, const RPlace& p, RValue& out) {
+  if (CodeSettings().UninitializedAsZero) {
+    out.SetReal(0);
+    return RES_OK;
+  }
+  std::u16string message = u"Unknown variable " + VarNameString(p.ind);
+  if (p.arr != 0) message += u" or array index out of bounds";
+  return Fail(cx, n.position, message);
+}
+
+int ReadVariable(RContext& cx, const RToken& n, RValue& out) {
+  RPlace p;
+  if (int r = Resolve(cx, n, p)) return r;
+  if (ReadPlace(cx, p, out)) return RES_OK;
+  return ReadFailed(cx, n, p, out);
+}
+
+int ReadSimple(RContext& cx, const RToken& n, RValue& out) {
+  if (n.slot >= 0) {
+    const RVariable& v = cx.frame[n.slot];
+    if (v.ind >= 0) {
+      out = v.simplevalue;
+      return RES_OK;
+    }
+  } else if (n.ind >= VAR_USER_FIRST && (n.ind2 == OBJ_NONE || n.ind2 == OBJ_SELF)) {
+    const RVariable* v = (n.ind2 == OBJ_NONE && GlobalVarIsDeclared(n.ind)) ? GlobalVars().Find(n.ind)
+                                                                            : cx.self->i_vars.Find(n.ind);
+    if (v) {
+      out = v->simplevalue;
+      return RES_OK;
+    }
+  } else if (n.ind2 == OBJ_NONE || n.ind2 == OBJ_SELF || n.ind2 == OBJ_OTHER) {
+    // argument0 ... argument15 are game-wide: the object does not matter.
+    uint32_t a = static_cast<uint32_t>(n.ind - ArgumentIndex0());
+    if (a < MAX_ARGUMENTS) {
+      out = ScriptArgs()[a];
+      return RES_OK;
+    }
+  }
+  return ReadVariable(cx, n, out);
+}
+
+// ---- calls ----
+
+int Call(RContext& cx, const RToken& n, RValue& out) {
+  RArgFrame& frame = ArgFramePush();
+  struct RPop {
+    ~RPop() { --g_argdepth; }
+  } pop;
+  RValue* args = frame.slots;
+  int argc = static_cast<int>(n.items.size());
+  for (int i = argc; i < frame.hw; ++i) args[i] = RValue();
+  frame.hw = argc;
+  for (int i = 0; i < argc; ++i)
+    if (int r = Eval(cx, n.items[i], args[i])) return r;
+  if (n.ind < FUNC_SCRIPT_FIRST) {
+    out = RValue();
+    FunctionTable()[n.ind].f_routine(cx.self, cx.other, argc, args, out);
+    return RES_OK;
+  }
+  frame.hw = MAX_ARGUMENTS;  // the script may write any argument slot
+  if (!FunctionCall(n.ind, cx.self, cx.other, argc, args, out)) {
+    if (!ErrorFlag()) ErrorRecord(cx.code, n.position, u"Trying to execute non-existing script.");
+    return RES_ERROR;
+  }
+  return RES_OK;
+}
+
+// ---- expressions ----
+
+inline bool RealFast(int32_t op, double& l, double r) {
+  switch (op) {
+    case OP_PLUS: l += r; return true;
+    case OP_MINUS: l -= r; return true;
+    case OP_MUL: l *= r; return true;
+    case OP_LT: l = (l - r) < -1e-13 ? 1 : 0; return true;
+    case OP_LE: l = (l - r) <= 1e-13 ? 1 : 0; return true;
+    case OP_GT: l = (l - r) > 1e-13 ? 1 : 0; return true;
+    case OP_GE: l = (l - r) >= -1e-13 ? 1 : 0; return true;
+    case OP_EQ:
+    case OP_ASSIGN: {
+      double d = l - r;
+      l = (d > -1e-13 && d < 1e-13) ? 1 : 0;
+      return true;
+    }
+    case OP_NE: {
+      double d = l - r;
+      l = (d < -1e-13 || d > 1e-13) ? 1 : 0;
+      return true;
+    }
+    case OP_AND: l = (l >= 0.5 && r >= 0.5) ? 1 : 0; return true;
+    case OP_OR: l = (l >= 0.5 || r >= 0.5) ? 1 : 0; return true;
+    default: return false;
+  }
+}
+
+// Storage of a plain variable for reading, or null.
+inline const RVariable* PlainVar(RContext& cx, int32_t obj, int32_t ind, int32_t slot) {
+  if (obj == OBJ_LOCAL) {
+    const RVariable& v = cx.frame[slot];
+    return v.ind >= 0 ? &v : nullptr;
+  }
+  if (obj == OBJ_NONE && GlobalVarIsDeclared(ind)) return GlobalVars().Find(ind);
+  return cx.self->i_vars.Find(ind);
+}
+
+// Evaluates a pure node on doubles. False when anything is not a real or would
+// be an error; the caller then evaluates the node the general way, which is safe
+// because a pure node has no side effects.
+// Constants and local simple variables without a call; anything else recursively.
+inline bool TryRealOperand(RContext& cx, const RToken& n, double& d) {
+  if (n.kind == NODE_CONST) {
+    d = n.value.val;
+    return true;
+  }
+  if (n.kind == NODE_SIMPLEVAR && n.slot >= 0) {
+    const RVariable& v = cx.frame[n.slot];
+    if (v.ind < 0 || v.simplevalue.kind != VALUE_REAL) return false;
+    d = v.simplevalue.val;
+    return true;
+  }
+  return TryReal(cx, n, d);
+}
+
+bool TryReal(RContext& cx, const RToken& n, double& d) {
+  switch (n.kind) {
+    case NODE_CONST: d = n.value.val; return true;
+    case NODE_SIMPLEVAR: {
+      if (n.ind < VAR_USER_FIRST) {  // argument0 ... argument15
+        const RValue& a = ScriptArgs()[n.ind - ArgumentIndex0()];
+        if (a.kind != VALUE_REAL) return false;
+        d = a.val;
+        return true;
+      }
+      const RVariable* v = PlainVar(cx, n.ind2, n.ind, n.slot);
+      if (!v || v->simplevalue.kind != VALUE_REAL) return false;
+      d = v->simplevalue.val;
+      return true;
+    }
+    case NODE_VAR: {
+      int32_t arr = 0;
+      size_t k = n.items.size();
+      if (k > 1) {
+        double a;
+        if (!TryRealOperand(cx, n.items[1], a)) return false;
+        int32_t i = RoundInt32(a);
+        if (i < 0 || i >= ARRAY_ROW) return false;
+        arr = i;
+        if (k > 2) {
+          if (!TryRealOperand(cx, n.items[2], a)) return false;
+          int32_t j = RoundInt32(a);
+          if (j < 0 || j >= ARRAY_ROW) return false;
+          arr = i * ARRAY_ROW + j;
+        }
+      }
+      const RVariable* v = PlainVar(cx, RoundInt32(n.items[0].value.val), n.ind, n.slot);
+      if (!v) return false;
+      const RValue* e = v->Element(arr);
+      if (!e || e->kind != VALUE_REAL) return false;
+      d = e->val;
+      return true;
+    }
+    case NODE_UNARY:
+      if (!TryRealOperand(cx, n.items[0], d)) return false;
+      if (n.ind == OP_MINUS) d = -d;
+      else if (n.ind == OP_NOT) d = d < 0.5 ? 1 : 0;
+      return true;
+    case NODE_BINARY: {
+      double r;
+      if (!TryRealOperand(cx, n.items[0], d) || !TryRealOperand(cx, n.items[1], r)) return false;
+      if (n.ind == OP_DIV) {
+        if (r == 0) return false;
+        d /= r;
+        return true;
+      }
+      return RealFast(n.ind, d, r);
+    }
+    default:
+      return false;
+  }
+}
+
+int EvalBinary(RContext& cx, const RToken& n, RValue& out) {
+  if (int r = Eval(cx, n.items[0], out)) return r;
+  const RToken& rn = n.items[1];
+  RValue tmp;
+  int r = RES_OK;
+  const RValue* right = Peek(cx, rn, tmp, r);
+  if (r) return r;
+  if (out.kind == VALUE_REAL && right->kind == VALUE_REAL && RealFast(n.ind, out.val, right->val)) return RES_OK;
+  return BinaryOperation(cx.code, rn.position, n.ind, out, *right) ? RES_OK : RES_ERROR;
+}
+
+int Eval(RContext& cx, const RToken& n, RValue& out) {
+  switch (n.kind) {
+    case NODE_CONST: out = n.value; return RES_OK;
+    case NODE_SIMPLEVAR:
+      if (n.slot >= 0 && cx.frame[n.slot].ind >= 0) {
+        out = cx.frame[n.slot].simplevalue;
+        return RES_OK;
+      }
+      return ReadSimple(cx, n, out);
+    case NODE_VAR: {
+      double d;
+      if (n.pure && TryReal(cx, n, d)) {
+        out.SetReal(d);
+        return RES_OK;
+      }
+      return ReadVariable(cx, n, out);
+    }
+    case NODE_BINARY: {
+      double d;
+      if (n.pure && TryReal(cx, n, d)) {
+        out.SetReal(d);
+        return RES_OK;
+      }
+      return EvalBinary(cx, n, out);
+    }
+    case NODE_UNARY:
+      if (int r = Eval(cx, n.items[0], out)) return r;
+      return UnaryOperation(cx.code, n.items[0].position, n.ind, out) ? RES_OK : RES_ERROR;
+    case NODE_CALL: return Call(cx, n, out);
+    default: return Fail(cx, n.position, u"(Sub-)expression expected.");
+  }
+}
+
+// A condition: a real, true from 0.5 on.
+int Condition(RContext& cx, const RToken& n, int32_t position, const char16_t* message, bool& truth) {
+  double d;
+  if (n.pure && TryReal(cx, n, d)) {
+    truth = d >= 0.5;
+    return RES_OK;
+  }
+  if (n.kind == NODE_BINARY && n.ind >= OP_AND && n.ind <= OP_GT && n.ind != OP_NOT) {
+    // Comparisons and logic straight to a truth value, without a result value.
+    RValue ta, tb;
+    int r = RES_OK;
+    const RValue* a = Peek(cx, n.items[0], ta, r);
+    if (r) return r;
+    if (a != &ta && n.items[1].kind != NODE_CONST && n.items[1].kind != NODE_SIMPLEVAR) {
+      ta = *a;  // the right side may run code that changes what `a` points at
+      a = &ta;
+    }
+    const RValue* b = Peek(cx, n.items[1], tb, r);
+    if (r) return r;
+    if (a->kind == VALUE_REAL && b->kind == VALUE_REAL) {
+      double l = a->val;
+      RealFast(n.ind, l, b->val);
+      truth = l >= 0.5;
+      return RES_OK;
+    }
+    RValue left = *a;
+    if (!BinaryOperation(cx.code, n.items[1].position, n.ind, left, *b)) return RES_ERROR;
+    truth = left.val >= 0.5;
+    return RES_OK;
+  }
+  RValue v;
+  if (int r = Eval(cx, n, v)) return r;
+  if (v.kind != VALUE_REAL) return Fail(cx, position, message);
+  truth = v.val >= 0.5;
+  return RES_OK;
+}
+
+// ---- statements ----
+
+int32_t CompoundOperator(int32_t op) {
+  switch (op) {
+    case OP_ADD_ASSIGN: return OP_PLUS;
+    case OP_SUB_ASSIGN: return OP_MINUS;
+    case OP_MUL_ASSIGN: return OP_MUL;
+    case OP_DIV_ASSIGN: return OP_DIV;
+    case OP_OR_ASSIGN: return OP_BITOR;
+    case OP_AND_ASSIGN: return OP_BITAND;
+    default: return OP_BITXOR;
+  }
+}
+
+[[gnu::noinline]] int Assign(RContext& cx, const RToken& n) {
+  const RToken& target = n.items[0];
+  RPlace p;
+  if (int r = Resolve(cx, target, p)) return r;
+  RValue& result = *cx.result;
+  double d;
+  bool real = n.items[1].pure && n.items[1].kind != NODE_CONST && TryReal(cx, n.items[1], d);
+  if (n.ind == OP_ASSIGN) {
+    if (real) result = RValue(d);
+    else if (int r = Eval(cx, n.items[1], result)) return r;
+    if (p.slot >= 0 && p.arr == 0 && p.obj == OBJ_LOCAL) {
+      RVariable& v = cx.frame[p.slot];
+      v.ind = p.ind;
+      v.simplevalue = result;
+      return RES_OK;
+    }
+    return WritePlace(cx, p, result) ? RES_OK : Fail(cx, n.position, u"Cannot assign to the variable");
+  }
+  RValue rhs_value;
+  const RValue* rhs = &n.items[1].value;
+  if (real) {
+    rhs_value.val = d;
+    rhs = &rhs_value;
+  } else if (n.items[1].kind != NODE_CONST) {
+    if (int r = Eval(cx, n.items[1], rhs_value)) return r;
+    rhs = &rhs_value;
+  }
+  int32_t op = CompoundOperator(n.ind);
+  if (RValue* stored = StoredValue(cx, p)) {
+    if (stored->kind == VALUE_REAL && rhs->kind == VALUE_REAL && op <= OP_MUL) {
+      RealFast(op, stored->val, rhs->val);
+      result = *stored;
+      return RES_OK;
+    }
+    // Drop the result's share of the text first so that `s += t` appends in place.
+    if (result.txt && result.txt == stored->txt) result = RValue();
+    if (!BinaryOperation(cx.code, n.items[1].position, op, *stored, *rhs)) return RES_ERROR;
+    result = *stored;
+    return RES_OK;
+  }
+  RValue current;
+  if (!ReadPlace(cx, p, current))
+    if (int r = ReadFailed(cx, target, p, current)) return r;
+  if (!BinaryOperation(cx.code, n.items[1].position, op, current, *rhs)) return RES_ERROR;
+  result = current;
+  return WritePlace(cx, p, current) ? RES_OK : Fail(cx, n.position, u"Cannot assign to the variable");
+}
+
+int WithBody(RContext& cx, CInstance* inst, const RToken& body) {
+  CInstance* self = cx.self;
+  CInstance* other = cx.other;
+  cx.other = self;
+  cx.self = inst;
+  int r = Exec(cx, body);
+  cx.self = self;
+  cx.other = other;
+  return r;
+}
+
+[[gnu::noinline]] int WithOnce(RContext& cx, CInstance* inst, const RToken& body) {
+  int r = WithBody(cx, inst, body);
+  return r == RES_CONTINUE ? RES_OK : r;
+}
+
+[[gnu::noinline]] int WithEach(RContext& cx, int32_t object, const RToken& body) {
+  CCodeWorld& w = CodeWorld();
+  bool all = object == OBJ_ALL;
+  int32_t count = all ? w.InstanceCount() : w.ObjectInstanceCount(object);
+  for (int32_t i = 0; i < count; ++i) {
+    CInstance* inst = all ? w.InstanceAt(i) : w.ObjectInstanceAt(object, i);
+    if (!inst || inst->i_marked) continue;
+    int r = WithBody(cx, inst, body);
+    if (r == RES_BREAK) return RES_OK;
+    if (r != RES_OK && r != RES_CONTINUE) return r;
+  }
+  return RES_OK;
+}
+
+[[gnu::noinline]] int With(RContext& cx, const RToken& n) {
+  RValue v;
+  if (int r = Eval(cx, n.items[0], v)) return r;
+  if (v.kind != VALUE_REAL) return Fail(cx, n.position, u"Object id expected");
+  int32_t id = RoundInt32(v.val);
+  const RToken& body = n.items[1];
+  switch (id) {
+    case OBJ_LOCAL: return Fail(cx, n.position, u"Cannot use local in with statement.");
+    case OBJ_GLOBAL: return Fail(cx, n.position, u"Cannot use global in with statement.");
+    case OBJ_NOONE: return RES_OK;
+    case OBJ_OTHER: return WithOnce(cx, cx.other, body);
+    case OBJ_SELF:
+    case OBJ_NONE: return WithOnce(cx, cx.self, body);
+    default:
+      if (id >= 100000) {
+        CInstance* inst = CodeWorld().InstanceFind(id);
+        return inst && !inst->i_marked ? WithOnce(cx, inst, body) : RES_OK;
+      }
+      return WithEach(cx, id, body);
+  }
+}
+
+bool SwitchMatch(const RValue& a, const RValue& b) {
+  if (a.kind != b.kind) return false;
+  return a.kind == VALUE_REAL ? a.val == b.val : a.Text() == b.Text();
+}
+
+[[gnu::noinline]] int Switch(RContext& cx, const RToken& n) {
+  RValue value;
+  if (int r = Eval(cx, n.items[0], value)) return r;
+  size_t start = 0;
+  RValue label;
+  for (size_t i = 1; i < n.items.size() && !start; ++i) {
+    const RToken& c = n.items[i];
+    if (c.kind == NODE_DEFAULT) start = i;
+    else if (c.kind == NODE_CASE) {
+      if (int r = Eval(cx, c.items[0], label)) return r;
+      if (SwitchMatch(value, label)) start = i;
+    }
+  }
+  if (!start) return RES_OK;
+  for (size_t i = start + 1; i < n.items.size(); ++i) {
+    const RToken& c = n.items[i];
+    if (c.kind == NODE_CASE || c.kind == NODE_DEFAULT) continue;
+    int r = Exec(cx, c);
+    if (r == RES_BREAK) return RES_OK;
+    if (r != RES_OK) return r;
+  }
+  return RES_OK;
+}
+
+[[gnu::noinline]] int For(RContext& cx, const RToken& n) {
+  RValue scratch;
+  RValue* result = cx.result;
+  cx.result = &scratch;
+  int r = Exec(cx, n.items[0]);
+  cx.result = result;
+  if (r) return r;
+  for (;;) {
+    bool truth;
+    if ((r = Condition(cx, n.items[1], n.position, u"Expression expected", truth))) return r;
+    if (!truth) return RES_OK;
+    r = Exec(cx, n.items[3]);
+    if (r == RES_BREAK) return RES_OK;
+    if (r != RES_OK && r != RES_CONTINUE) return r;
+    cx.result = &scratch;
+    r = Exec(cx, n.items[2]);
+    cx.result = result;
+    if (r) return r;
+    if (!Budget(cx, n)) return RES_ERROR;
+  }
+}
+
+int Exec(RContext& cx, const RToken& n) {
+  switch (n.kind) {
+    case NODE_ASSIGN: return Assign(cx, n);
+    case NODE_CALL: return Call(cx, n, *cx.result);
+    case NODE_BLOCK:
+      for (const RToken& s : n.items)
+        if (int r = Exec(cx, s)) return r;
+      return RES_OK;
+    case NODE_IF: {
+      bool truth;
+      if (int r = Condition(cx, n.items[0], n.position, u"Expression expected", truth)) return r;
+      if (truth) return Exec(cx, n.items[1]);
+      return n.items.size() > 2 ? Exec(cx, n.items[2]) : RES_OK;
+    }
+    case NODE_WHILE:
+      for (;;) {
+        bool truth;
+        if (int r = Condition(cx, n.items[0], n.position, u"Boolean expression expected", truth)) return r;
+        if (!truth) return RES_OK;
+        int r = Exec(cx, n.items[1]);
+        if (r == RES_BREAK) return RES_OK;
+        if (r != RES_OK && r != RES_CONTINUE) return r;
+        if (!Budget(cx, n)) return RES_ERROR;
+      }
+    case NODE_DO:
+      for (;;) {
+        int r = Exec(cx, n.items[0]);
+        if (r == RES_BREAK) return RES_OK;
+        if (r != RES_OK && r != RES_CONTINUE) return r;
+        bool truth;
+        if ((r = Condition(cx, n.items[1], n.position, u"Boolean expression expected", truth))) return r;
+        if (truth) return RES_OK;
+        if (!Budget(cx, n)) return RES_ERROR;
+      }
+    case NODE_FOR: return For(cx, n);
+    case NODE_REPEAT: {
+      RValue count;
+      if (int r = Eval(cx, n.items[0], count)) return r;
+      if (count.kind != VALUE_REAL) return Fail(cx, n.position, u"Repeat count must be a number");
+      int64_t times = RoundInt64(count.val);
+      for (int64_t i = 0; i < times; ++i) {
+        int r = Exec(cx, n.items[1]);
+        if (r == RES_BREAK) return RES_OK;
+        if (r != RES_OK && r != RES_CONTINUE) return r;
+        if (!Budget(cx, n)) return RES_ERROR;
+      }
+      return RES_OK;
+    }
+    case NODE_EXIT: return RES_EXIT;
+    case NODE_BREAK: return RES_BREAK;
+    case NODE_CONTINUE: return RES_CONTINUE;
+    case NODE_RETURN: return Eval(cx, n.items[0], *cx.result) ? RES_ERROR : RES_EXIT;
+    case NODE_WITH: return With(cx, n);
+    case NODE_SWITCH: return Switch(cx, n);
+    case NODE_CASE: return Fail(cx, n.position, u"Case statement only allowed inside switch statement.");
+    case NODE_DEFAULT: return Fail(cx, n.position, u"Default statement only allowed inside switch statement.");
+    case NODE_VARDECL: return RES_OK;
+    case NODE_GLOBALVAR:
+      for (const RToken& name : n.items) GlobalVarDeclare(name.ind);
+      return RES_OK;
+    default: return Fail(cx, n.position, u"Statement expected.");
+  }
+}
+
+// Lowest usable stack address of this thread, with room kept for handlers and the C library.
+char* StackLimit() {
+  thread_local char* limit = [] {
+    pthread_attr_t attr;
+    void* base = nullptr;
+    size_t size = 0;
+    char* low = nullptr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      pthread_attr_getstack(&attr, &base, &size);
+      pthread_attr_destroy(&attr);
+      size_t reserve = size >= (size_t(4) << 20) ? (size_t(1) << 20) : size / 4;
+      low = static_cast<char*>(base) + reserve;
+    }
+    return low;
+  }();
+  return limit;
+}
+
+}  // namespace
+
+bool ExecuteStackRoomLeft() {
+  char here;
+  char* limit = StackLimit();
+  return !limit || &here > limit;
+}
+
+void ExecuteSetStepBudget(int64_t steps) {
+  g_budget_on = steps > 0;
+  g_budget_left = steps;
+}
+
+bool ExecuteCode(CInstance* self, CInstance* other, CCode* code, RValue& value) {
+  ErrorClearFlag();
+  if (!code || !code->i_compiled) {
+    ErrorRecord(code, 1, u"Internal Error: Executing non-compiled code.");
+    return false;
+  }
+  if (code->i_kind == CODE_CONSTANT) {
+    value = code->i_value;
+    return true;
+  }
+  if (!self || !other) {
+    ErrorRecord(code, 1, u"Internal Error: Executing code for nil instance.");
+    return false;
+  }
+  if (!ExecuteStackRoomLeft()) {
+    ErrorRecord(code, 1, u"Script calls are nested too deeply.");
+    return false;
+  }
+  if (g_budget_on && --g_budget_left <= 0) {
+    ErrorRecord(code, 1, u"Step limit reached.");
+    return false;
+  }
+  RContext cx{self, other, code, nullptr, nullptr, &value};
+  if (!code->i_localinds.empty()) cx.frame = code->FrameAcquire();
+  int r;
+  const RToken& root = code->i_token;
+  if (code->i_kind == CODE_EXPRESSION) r = Eval(cx, root, value);
+  else if (root.kind == NODE_EMPTY_PROGRAM) r = RES_OK;
+  else if (root.kind == NODE_BLOCK) r = Exec(cx, root);
+  else r = Fail(cx, root.position, u"This is not a program.");
+  if (cx.frame) code->FrameRelease(cx.frame);
+  return r != RES_ERROR;
+}
+
+bool ExecuteCodeReport(CInstance* self, CInstance* other, CCode* code, RValue& value) {
+  if (ExecuteCode(self, other, code, value)) return true;
+  ErrorReport(ErrorMessage(), false);
+  ErrorClearFlag();
+  return false;
+}
+
+bool ExecuteCodeValue(CInstance* self, CInstance* other, CCode* code, RValue& value) {
+  if (ExecuteCode(self, other, code, value)) return true;
+  value.SetString(u"ERROR");
+  return false;
+}

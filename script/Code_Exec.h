@@ -1,0 +1,22 @@
+#pragma once
+// The interpreter: runs compiled code on behalf of a self and an other instance.
+#include <cstdint>
+
+#include "script/Code_Value.h"
+
+class CCode;
+class CInstance;
+
+// True unless an error occurred.
+bool ExecuteCode(CInstance* self, CInstance* other, CCode* code, RValue& value);
+// As ExecuteCode; a failure is shown with the place of the running code.
+bool ExecuteCodeReport(CInstance* self, CInstance* other, CCode* code, RValue& value);
+// As ExecuteCode; on failure `value` becomes the string "ERROR".
+bool ExecuteCodeValue(CInstance* self, CInstance* other, CCode* code, RValue& value);
+
+// Limits the loop rounds and calls that code may take from now on (0: no limit),
+// so that a harness can stop endless code. Exhausting it is a run-time error.
+void ExecuteSetStepBudget(int64_t steps);
+
+// Room left on the stack of the running thread for one more level of script calls.
+bool ExecuteStackRoomLeft();

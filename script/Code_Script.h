@@ -1,0 +1,31 @@
+#pragma once
+// Scripts: the game's named pieces of code, called like functions.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "script/Code_Main.h"
+#include "script/Script_Class.h"
+
+class CInstance;
+
+void ScriptsClear();
+// Appends a slot (an empty slot when `script` is null) and returns its index.
+int32_t ScriptAdd(const std::u16string& name, std::unique_ptr<CScript> script);
+int32_t ScriptCount();
+bool ScriptExists(int32_t index);
+std::u16string ScriptGetName(int32_t index);
+int32_t ScriptFind(const std::u16string& name);
+CScript* ScriptGet(int32_t index);
+bool ScriptsCompileAll();
+
+bool ScriptCall(int32_t index, CInstance* self, CInstance* other, RValue& result, bool checkcount, RValue* args, int argc);
+
+// The running script call: its 16 argument slots, their count and the script's name.
+inline RValue* g_script_args = nullptr;  // set by ScriptCall; null outside scripts
+RValue* ScriptArgsOutside();
+inline RValue* ScriptArgs() { return g_script_args ? g_script_args : ScriptArgsOutside(); }
+int32_t ScriptArgCount();
+const std::u16string& ScriptCurrentName();
+
+void ScriptFunctionsRegister();

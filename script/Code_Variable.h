@@ -1,0 +1,107 @@
+#pragma once
+// Variables of instances, of the game (globals) and of running code (locals),
+// and the tables that map variable names to indices.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "script/Code_Value.h"
+
+class CInstance;
+class CStream;
+
+constexpr int32_t VAR_USER_FIRST = 100000;   // first index of a user variable name
+constexpr int32_t VAR_BUILTIN_LAST = 9999;   // indices up to here go to built-in handlers
+constexpr int32_t ARRAY_ROW = 32000;         // combined array index = row * 32000 + column
+constexpr int32_t BUILTIN_VAR_MAX = 500;
+
+struct RVariable {
+  int32_t ind = 0;
+  RValue simplevalue;
+  std::vector<std::vector<RValue>> value;
+
+  // Element `arrind` (0 is the simple value), or null when it lies beyond the rows and columns.
+  const RValue* Element(int32_t arrind) const;
+  RValue& ElementForWrite(int32_t arrind);
+};
+
+class CVariableList {
+ public:
+  CVariableList() = default;
+  CVariableList(const CVariableList& o) { Assign(o); }
+  CVariableList& operator=(const CVariableList& o) {
+    if (this != &o) Assign(o);
+    return *this;
+  }
+
+  void Clear();
+  void Assign(const CVariableList& source);
+  void SetVar(int32_t ind, int32_t arrind, const RValue& value);
+  bool GetVar(int32_t ind, int32_t arrind, RValue& value) const;
+  void Init(int32_t ind);
+  void SaveToStream(CStream& stream) const;
+  void LoadFromStream(CStream& stream);
+
+  int32_t Count() const { return static_cast<int32_t>(v_vars.size()); }
+  const RVariable& At(int32_t i) const { return v_vars[i]; }
+  // The variable with that index, or null. Same result as a search from the end.
+  RVariable* Find(int32_t ind) {
+    if (v_index.empty()) {
+      for (size_t i = v_vars.size(); i-- > 0;)
+        if (v_vars[i].ind == ind) return &v_vars[i];
+      return nullptr;
+    }
+    return FindHashed(ind);
+  }
+  const RVariable* Find(int32_t ind) const { return const_cast<CVariableList*>(this)->Find(ind); }
+  RVariable& FindOrAdd(int32_t ind);
+
+ private:
+  RVariable* FindHashed(int32_t ind);
+  void IndexInsert(int32_t ind, int32_t pos);
+  void IndexRebuild();
+
+  std::vector<RVariable> v_vars;
+  // Open-addressed table of positions + 1, used once the list outgrows a short scan.
+  std::vector<int32_t> v_index;
+};
+
+// ---- globals ----
+CVariableList& GlobalVars();
+void GlobalVarsReset();
+bool GlobalVarGet(int32_t ind, int32_t arrind, RValue& value);
+void GlobalVarSet(int32_t ind, int32_t arrind, const RValue& value);
+void GlobalVarDeclare(int32_t ind);
+// One mark per user variable index (index - 100000), set by `globalvar`.
+inline std::vector<uint8_t> g_globalvar_marks = std::vector<uint8_t>(10000, 0);
+inline bool GlobalVarIsDeclared(int32_t ind) {
+  uint32_t pos = static_cast<uint32_t>(ind - VAR_USER_FIRST);
+  return ind >= VAR_USER_FIRST && pos < g_globalvar_marks.size() && g_globalvar_marks[pos];
+}
+int32_t GlobalVarMarkCount();
+void GlobalVarsSaveToStream(CStream& stream);
+void GlobalVarsLoadFromStream(CStream& stream);
+
+// ---- names ----
+using TVarGetter = bool (*)(CInstance* instance, int32_t arrind, RValue& value);
+using TVarSetter = bool (*)(CInstance* instance, int32_t arrind, const RValue& value);
+
+struct RBuiltinVar {
+  std::u16string b_name;
+  TVarGetter b_get = nullptr;
+  TVarSetter b_set = nullptr;
+  bool b_writable = false;
+};
+
+int32_t BuiltinVarRegister(const std::u16string& name, TVarGetter getter, TVarSetter setter, bool writable);
+int32_t BuiltinVarFind(const std::u16string& name);
+const std::u16string& BuiltinVarName(int32_t index);
+const RBuiltinVar* BuiltinVarGet(int32_t index);
+// Replaces the handlers of a registered built-in (used by the subsystem that owns its state).
+bool BuiltinVarBind(const std::u16string& name, TVarGetter getter, TVarSetter setter);
+
+int32_t VarNameIndex(const std::u16string& name);
+std::u16string VarNameString(int32_t index);
+
+// Registers the built-in variables once, before any code is compiled.
+void BuiltinVarsRegisterAll();

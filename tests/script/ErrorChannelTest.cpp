@@ -1,0 +1,123 @@
+// The error channel: settings, log file, place of the running code, fatal errors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/script/ScriptFixture.h"
+
+namespace {
+
+class ErrorChannel : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    dir = std::filesystem::temp_directory_path() / ("quillon-errors-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    old = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
+    ScriptTest::TearDown();
+  }
+  std::string Log() {
+    std::ifstream in("game_errors.log", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::filesystem::path dir, old;
+};
+
+TEST_F(ErrorChannel, LogOnlyWhenNotDisplayed) {
+  std::ofstream("game_errors.log") << "from an earlier run";
+  CodeSettings().DisplayErrors = false;
+  CodeSettings().WriteErrors = true;
+  ErrorShow(u"first\rline", false);
+  ErrorShow(u"second", false);
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_EQ(Log(), "first\rline\r\n\r\n\r\nsecond\r\n\r\n\r\n");
+  EXPECT_FALSE(ErrorAborting());
+  EXPECT_EQ(ErrorLast(), u"second");
+  EXPECT_TRUE(ErrorOccurred());
+}
+
+TEST_F(ErrorChannel, AbortOnErrorMakesEveryErrorFatal) {
+  int ended = 0;
+  static int* counter;
+  counter = &ended;
+  ErrorHooks().h_end_game = [] { ++*counter; };
+  CodeSettings().AbortOnError = true;
+  ErrorShow(u"one", false);
+  ErrorShow(u"two", false);  // nothing is shown after the game aborts
+  EXPECT_EQ(ended, 1);
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_TRUE(ErrorAborting());
+}
+
+TEST_F(ErrorChannel, ThePlayerAbortingMakesAnErrorFatal) {
+  ErrorHooks().h_dialog = [](const std::u16string&, bool allowignore) { return allowignore; };
+  ErrorShow(u"x", false);
+  EXPECT_TRUE(ErrorAborting());
+}
+
+TEST_F(ErrorChannel, ReportNamesThePlace) {
+  ErrorHooks().h_event_name = [](int32_t type, int32_t number) { return u"Step Event" + U16(std::to_string(type)); };
+  ErrorHooks().h_object_name = [](int32_t) { return std::u16string(u"obj_ball"); };
+  ErrorHooks().h_timeline_name = [](int32_t) { return std::u16string(u"tl_intro"); };
+  ErrorPlace() = {true, 3, 0, 4, 1};
+  ErrorReport(u"msg", false);
+  ErrorPlace() = {true, 100000, 25, 0, 0};
+  ErrorReport(u"late", true);
+  ASSERT_EQ(Shown().size(), 2u);
+  EXPECT_EQ(Narrow(Shown()[0]), "ERROR in\r\naction number 2\r\nof Step Event3\r\nfor object obj_ball:\r\n\r\nmsg");
+  EXPECT_EQ(Narrow(Shown()[1]),
+            "FATAL ERROR in\r\naction number 1\r\nat time step 25\r\nof time line tl_intro:\r\n\r\nlate");
+}
+
+TEST_F(ErrorChannel, ShowErrorAndTheErrorVariables) {
+  EXPECT_EQ(Run(u"show_error(\"x\", false); v = error_occurred; w = error_last"), u"x");
+  EXPECT_EQ(Var(u"v"), 1);
+  EXPECT_EQ(Run(u"error_occurred = 0.4; v = error_occurred"), u"x");
+  EXPECT_EQ(Var(u"v"), 0);
+  Shown().clear();
+  EXPECT_EQ(Run(u"show_error(\"y\", true)"), u"FATAL y");
+  EXPECT_TRUE(ErrorAborting());
+}
+
+TEST_F(ErrorChannel, OnlyTheFirstRecordCounts) {
+  CCode code;
+  code.Create(u"a = 1", false);
+  ErrorRecord(&code, 1, u"first");
+  ErrorRecord(&code, 1, u"second");
+  EXPECT_NE(ErrorMessage().find(u"first"), std::u16string::npos);
+  ErrorClearFlag();
+  code.Create(u"", false);
+  ErrorRecord(&code, 5, u"empty");
+  EXPECT_EQ(Narrow(ErrorMessage()), "Error in code at line 1:\r   \r ^\rat position 0: empty");
+}
+
+TEST_F(ErrorChannel, InternalErrorsOfExecution) {
+  CCode code;
+  code.Create(u"a = 1", false);
+  RValue v;
+  EXPECT_FALSE(ExecuteCodeValue(&s_self, &s_self, &code, v));
+  EXPECT_EQ(v.Text(), u"ERROR");
+  EXPECT_NE(ErrorMessage().find(u"Internal Error: Executing non-compiled code."), std::u16string::npos);
+  ASSERT_TRUE(code.Compile());
+  EXPECT_FALSE(ExecuteCode(nullptr, &s_self, &code, v));
+  EXPECT_NE(ErrorMessage().find(u"Internal Error: Executing code for nil instance."), std::u16string::npos);
+}
+
+TEST_F(ErrorChannel, TooManyBuiltinVariables) {
+  CodeSettings().DisplayErrors = false;
+  int32_t last = 0;
+  for (int i = 0; i < 400; ++i) last = BuiltinVarRegister(u"extra" + U16(std::to_string(i)), nullptr, nullptr, false);
+  EXPECT_EQ(last, 0);
+  EXPECT_EQ(BuiltinVarFind(u"extra399"), -1);
+}
+
+}  // namespace
