@@ -8,6 +8,7 @@
 #include "script/Function_String.h"
 
 #include "graphics/Graphics_Functions.h"
+#include "graphics/Graphics_TextFunctions.h"
 #include "world/Input_Functions.h"
 
 void DebugFunctionsRegister();
@@ -26,5 +27,6 @@ void FunctionsRegisterAll() {
   RegisterFileFunctions();
   RegisterDateFunctions();
   RegisterDisplayFunctions();
+  RegisterFontFunctions();
   RegisterInputFunctions();
 }
