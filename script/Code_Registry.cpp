@@ -8,6 +8,7 @@
 #include "script/Function_String.h"
 
 #include "graphics/Graphics_Functions.h"
+#include "sound/Function_Sound.h"
 #include "world/Input_Functions.h"
 
 void DebugFunctionsRegister();
@@ -27,4 +28,5 @@ void FunctionsRegisterAll() {
   RegisterDateFunctions();
   RegisterDisplayFunctions();
   RegisterInputFunctions();
+  RegisterSoundFunctions();
 }
