@@ -1,5 +1,6 @@
 #include "sound/Function_Sound.h"
 
+#include "platform/Platform_Path.h"
 #include "script/Code_Operator.h"
 #include "script/Function_Handler.h"
 #include "sound/Sound_DirectX.h"
@@ -79,6 +80,9 @@ void Register3D() {
               Sample3DSetCone(slot, Int(a, 4), Int(a, 5), a[1].val, a[2].val, a[3].val, a[6].val));
 }
 
+// Games name files the Windows way.
+std::u16string GameFile(const RValue& name) { return Utf8ToUtf16(PathFromGame(name.Text())); }
+
 void RegisterResources() {
   TRoutine exists = QL_HANDLER { SetBool(r, SoundExists(Int(a, 0))); };
   FunctionRegisterAscii("sound_exists", exists, 1);
@@ -108,7 +112,7 @@ void RegisterResources() {
                         },
                         1);
   FunctionRegisterAscii("sound_add",
-                        QL_HANDLER { r.SetReal(SoundAdd(a[0].Text(), Int(a, 1), IsTrue(a[2].val))); }, 3);
+                        QL_HANDLER { r.SetReal(SoundAdd(GameFile(a[0]), Int(a, 1), IsTrue(a[2].val))); }, 3);
   FunctionRegisterAscii("sound_replace",
                         QL_HANDLER {
                           int index = Int(a, 0);
@@ -116,7 +120,7 @@ void RegisterResources() {
                             ReportError("Trying to replace non-existing sound.");
                             return;
                           }
-                          SetBool(r, SoundReplace(index, a[1].Text(), Int(a, 2), IsTrue(a[3].val)));
+                          SetBool(r, SoundReplace(index, GameFile(a[1]), Int(a, 2), IsTrue(a[3].val)));
                         },
                         4);
   FunctionRegisterAscii("sound_delete",

@@ -10,6 +10,7 @@
 
 #include "data/Data_Text.h"
 #include "platform/Platform_Audio.h"
+#include "platform/Platform_Path.h"
 #include "sound/Sound_Decode.h"
 #include "sound/Sound_DirectX.h"
 #include "sound/Sound_Voice.h"
@@ -19,7 +20,7 @@ namespace {
 // Nothing a game plays comes near this; a bigger file is refused.
 constexpr uintmax_t kFileLimit = uintmax_t(1) << 29;
 // A file whose length is only known by decoding it is measured up to this.
-constexpr double kLongestMeasured = 4 * 3600.0;
+constexpr double kLongestMeasured = 20 * 60.0;
 // Device types that name hardware rather than a file; none is here.
 const char* const kHardware[] = {"cdaudio", "videodisc", "vcr", "scanner", "overlay", "dat", "digitalvideo", "new"};
 
@@ -73,8 +74,9 @@ std::vector<std::u16string> Words(const std::u16string& text) {
   return words;
 }
 
+// Games name files the Windows way; this is the file they mean here.
 std::filesystem::path FilePath(const std::u16string& file) {
-  std::string utf8 = Utf16ToUtf8(file);
+  std::string utf8 = PathFromGame(file);
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 

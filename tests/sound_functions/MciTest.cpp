@@ -77,6 +77,12 @@ TEST_F(Mci, DeviceNamedByItsFile) {
   Send("play " + plain);
   EXPECT_EQ(Send("status " + plain + " mode"), "playing");
   Send("close " + plain);
+  // Windows-style names reach the same file.
+  std::string windows = plain;
+  for (char& c : windows)
+    if (c == '/') c = '\\';
+  EXPECT_FALSE(Send("open \"" + windows + "\" alias w").empty());
+  EXPECT_EQ(Send("status w length"), "500");
   std::remove(plain.c_str());
 }
 
