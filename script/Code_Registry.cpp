@@ -9,6 +9,7 @@
 
 #include "graphics/Graphics_Functions.h"
 #include "graphics/Graphics_TextFunctions.h"
+#include "sound/Function_Sound.h"
 #include "world/Input_Functions.h"
 
 void DebugFunctionsRegister();
@@ -29,4 +30,5 @@ void FunctionsRegisterAll() {
   RegisterDisplayFunctions();
   RegisterFontFunctions();
   RegisterInputFunctions();
+  RegisterSoundFunctions();
 }
