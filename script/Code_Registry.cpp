@@ -9,6 +9,8 @@
 
 #include "graphics/Function_Graphics.h"
 #include "graphics/Graphics_Functions.h"
+#include "graphics/Graphics_TextFunctions.h"
+#include "sound/Function_Sound.h"
 #include "world/Input_Functions.h"
 
 void DebugFunctionsRegister();
@@ -28,5 +30,7 @@ void FunctionsRegisterAll() {
   RegisterDateFunctions();
   RegisterDisplayFunctions();
   RegisterGraphicsFunctions();
+  RegisterFontFunctions();
   RegisterInputFunctions();
+  RegisterSoundFunctions();
 }
