@@ -9,6 +9,7 @@
 
 #include "graphics/Function_Graphics.h"
 #include "graphics/Graphics_Functions.h"
+#include "graphics/Graphics_TextFunctions.h"
 #include "world/Input_Functions.h"
 
 void DebugFunctionsRegister();
@@ -28,5 +29,6 @@ void FunctionsRegisterAll() {
   RegisterDateFunctions();
   RegisterDisplayFunctions();
   RegisterGraphicsFunctions();
+  RegisterFontFunctions();
   RegisterInputFunctions();
 }
