@@ -212,5 +212,6 @@ void RegisterGraphicsFunctions() {
   RegisterSurfaceTable();
   RegisterSurfaceDrawing();
   RegisterSurfaceReading();
+  RegisterImageDrawFunctions();
   RegisterTransitionFunctions();
 }

@@ -12,3 +12,5 @@ double BuiltinValue(CInstance* instance, const std::u16string& name);
 
 // Registers them all, in a fixed order.
 void RegisterGraphicsFunctions();
+// The sprite and background part of them.
+void RegisterImageDrawFunctions();

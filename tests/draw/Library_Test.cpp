@@ -71,20 +71,12 @@ const REntry kTable[] = {
 
 // Registered by libraries that have not joined yet.
 const std::set<std::string> kPending = {
-    "draw_path", "sprite_get_texture", "background_get_texture", "draw_set_font", "draw_set_halign",
-    "draw_set_valign", "string_width", "string_height", "string_width_ext", "string_height_ext", "draw_text",
-    "draw_text_ext", "draw_text_transformed", "draw_text_ext_transformed", "draw_text_color",
-    "draw_text_transformed_color", "draw_text_ext_color", "draw_text_ext_transformed_color", "draw_self",
-    "draw_sprite", "draw_sprite_ext", "draw_sprite_stretched", "draw_sprite_stretched_ext", "draw_sprite_part",
-    "draw_sprite_part_ext", "draw_sprite_general", "draw_sprite_tiled", "draw_sprite_tiled_ext", "draw_background",
-    "draw_background_ext", "draw_background_stretched", "draw_background_stretched_ext", "draw_background_part",
-    "draw_background_part_ext", "draw_background_general", "draw_background_tiled", "draw_background_tiled_ext",
     "tile_get_x", "tile_get_y", "tile_get_left", "tile_get_top", "tile_get_width", "tile_get_height",
     "tile_get_depth", "tile_get_visible", "tile_get_xscale", "tile_get_yscale", "tile_get_blend", "tile_get_alpha",
     "tile_get_background", "tile_set_visible", "tile_set_background", "tile_set_region", "tile_set_position",
     "tile_set_depth", "tile_set_scale", "tile_set_blend", "tile_set_alpha", "tile_add", "tile_find", "tile_exists",
     "tile_delete", "tile_delete_at", "tile_layer_hide", "tile_layer_show", "tile_layer_delete", "tile_layer_shift",
-    "tile_layer_find", "tile_layer_delete_at", "tile_layer_depth",
+    "tile_layer_find", "tile_layer_delete_at", "tile_layer_depth", "draw_path",
 };
 
 TEST(DrawingLibrary, EveryFunctionIsRegisteredOnceWithItsArgumentCount) {
