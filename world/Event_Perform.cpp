@@ -85,21 +85,25 @@ class CActionRunner {
     return v;
   }
 
-  // Runs the action for each instance it applies to; a question's answer is false
-  // as soon as one instance answers false.
+  // Runs the action for each instance it applies to. Applied to an object, a
+  // question is true unless some instance answers false (the first false ends
+  // the loop), and its NOT turns that whole answer, so no instances give true.
   bool RunApplied(const CAction& a) {
-    if (!a.act_useapplyto || a.act_who == -1) return RunOne(a, a_self, a_other);
-    if (a.act_who == -2) return RunOne(a, a_other, a_self);
+    if (!a.act_useapplyto || a.act_who == -1) return RunOne(a, a_self, a_other) != a.act_isnot;
+    if (a.act_who == -2) return RunOne(a, a_other, a_self) != a.act_isnot;
     CLiveRoom* room = CurrentRoom();
-    if (!room || a.act_who < 0) return true;
-    int32_t n = room->Obj_Number_Recursive(a.act_who);
+    bool all = true;
+    int32_t n = room && a.act_who >= 0 ? room->Obj_Number_Recursive(a.act_who) : 0;
     for (int32_t k = 0; k < n; ++k) {
       CInstance* inst = room->Obj_Instance_Recursive(a.act_who, k);
       if (!inst || inst->i_marked) continue;
-      if (!RunOne(a, inst, a_other) && a.act_isquestion) return false;
+      if (!RunOne(a, inst, a_other) && a.act_isquestion) {
+        all = false;
+        break;
+      }
       if (RequestPending()) break;
     }
-    return true;
+    return all != a.act_isnot;
   }
 
   bool Ask(const CAction& a) {
@@ -107,7 +111,7 @@ class CActionRunner {
     return RunApplied(a);
   }
 
-  // The answer of the action as a question.
+  // The result of the action as a question, before its NOT.
   static bool RunOne(const CAction& a, CInstance* self, CInstance* other) {
     int argc = a.act_argumentcount < 0 ? 0 : a.act_argumentcount > CAction::kMaxArguments ? CAction::kMaxArguments
                                                                                          : a.act_argumentcount;
@@ -135,8 +139,7 @@ class CActionRunner {
     } else {
       return false;
     }
-    bool yes = !result.IsString() && result.val >= 0.5;
-    return yes != a.act_isnot;
+    return !result.IsString() && result.val >= 0.5;
   }
 };
 
