@@ -1,5 +1,6 @@
 #include "runner/Run_Main.h"
 
+#include <cstdio>
 #include <exception>
 
 #include "data/Data_Game.h"
@@ -201,6 +202,8 @@ void MainLoop() {
         start = t;
       }
       ++count;
+      // Debug messages reach a watching process frame by frame.
+      std::fflush(stdout);
       if (!HandleRequest()) return;
       PumpMessages();
     } catch (const std::exception&) {

@@ -237,3 +237,48 @@ TEST(Play, IncludedFilesAndTheTemporaryFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The temporary folder comes from tempdir.txt beside the executable and is gone
+// after the runner ends, also when a signal ends it.
+TEST(Play, TemporaryFolderIsRemovedAfterASignal) {
+  std::string dir = testing::TempDir() + "/tempdir_case";
+  std::string base = dir + "/base";
+  std::string cmd = "rm -rf '" + dir + "' && mkdir -p '" + base + "' && cp '" + std::string(QUILLON_BINARY_DIR) +
+                    "/quillon' '" + dir + "/' && echo '" + base + "' > '" + dir + "/tempdir.txt'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  CGameBuilder b;
+  int o = b.Object(u"obj");
+  b.Code(o, EV_CREATE, 0, u"show_debug_message(temp_directory)");
+  b.Room(u"rm", 30);
+  b.Place(0, o, 0, 0);
+  std::string game = dir + "/game.qlg";
+  std::vector<uint8_t> bytes = WriteGame(b.g);
+  std::ofstream(game, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::string run = "cd '" + dir + "' && (QUILLON_TEST=1 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ./quillon game.qlg"
+                    " > out.txt 2> err.txt & pid=$!; sleep 1; ls base > during.txt; kill -TERM $pid; wait $pid;"
+                    " ls base > after.txt)";
+  std::system(run.c_str());
+  std::string out = PlayReadText(dir + "/out.txt");
+  EXPECT_EQ(out.rfind(base + "/ql_ttt_", 0), 0u) << out;
+  EXPECT_EQ(PlayReadText(dir + "/during.txt").rfind("ql_ttt_", 0), 0u);
+  EXPECT_EQ(PlayReadText(dir + "/after.txt"), "");
+}
+
+TEST(Play, FatalErrorEndsTheGameWithRoomEnd) {
+  CGameBuilder b;
+  b.g.g_settings.AbortOnError = true;
+  int o = b.Object(u"obj");
+  b.Code(o, EV_STEP, 0, u"show_debug_message(\"step\"); x = undefined_thing");
+  b.Code(o, EV_OTHER, 5, u"show_debug_message(\"room end\")");
+  b.Code(o, EV_OTHER, 3, u"show_debug_message(\"game end\")");
+  b.Room(u"rm");
+  b.Place(0, o, 0, 0);
+  RPlay p = PlayGame(b.g);
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(p.out, "step\nroom end\ngame end\n");
+  EXPECT_NE(p.err.find("Unknown variable undefined_thing"), std::string::npos) << p.err;
+}
+
+}  // namespace
