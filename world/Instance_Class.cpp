@@ -52,8 +52,9 @@ bool BoxMissesRect(const RBox& b, double minx, double miny, double maxx, double 
 
 int RoundEven(double v) {
   double r = std::nearbyint(v);
-  if (!(r > -2147483648.0)) return INT32_MIN;
-  if (!(r < 2147483647.0)) return INT32_MAX;
+  // One short of the limits, so that box edges + 1 stay in range; NaN goes low.
+  if (!(r > -2147483647.0)) return INT32_MIN + 1;
+  if (!(r < 2147483646.0)) return INT32_MAX - 1;
   return static_cast<int>(r);
 }
 

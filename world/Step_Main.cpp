@@ -1,6 +1,7 @@
 #include "world/Step_Main.h"
 
 #include <array>
+#include <climits>
 #include <cmath>
 
 #include "platform/Platform_Joystick.h"
@@ -230,23 +231,40 @@ void CollideOnce(CInstance* i, CInstance* j) {
   }
 }
 
+// Boxes of the second object's instances, taken once per pair and again after any
+// collision event (only events can move instances during this phase), so the
+// inner loop reads a compact array. Kept between steps to avoid allocating.
+std::vector<RBox> g_boxes;
+
+void SnapshotBoxes(const CLiveRoom& room, int32_t b, int32_t nb) {
+  g_boxes.resize(static_cast<size_t>(nb));
+  for (int32_t m = 0; m < nb; ++m) {
+    const CInstance* j = room.Obj_Instance(b, m);
+    if (j && !j->i_marked) g_boxes[m] = j->i_bbox;
+    else g_boxes[m] = RBox{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};  // overlaps nothing
+  }
+}
+
 void Collisions() {
   CLiveRoom* room = CurrentRoom();
   for (const auto& [a, b] : g_pairs) {
     int32_t na = room->Obj_Number(a);
+    int32_t nb = room->Obj_Number(b);
+    if (na == 0 || nb == 0) continue;
+    SnapshotBoxes(*room, b, nb);
     for (int32_t k = 0; k < na; ++k) {
       CInstance* i = room->Obj_Instance(a, k);
       if (!i || i->i_marked) continue;
-      const RBox box = i->i_bbox;
-      int32_t nb = room->Obj_Number(b);
-      for (int32_t m = a == b ? k : 0; m < nb; ++m) {
-        CInstance* j = room->Obj_Instance(b, m);
-        if (!j || j == i || j->i_marked) continue;
-        // The box test alone rejects most pairs; keep it inline.
-        if (j->i_bbox.left >= box.right + 1 || box.left >= j->i_bbox.right + 1 || j->i_bbox.top >= box.bottom + 1 ||
-            box.top >= j->i_bbox.bottom + 1)
+      for (int32_t m = a == b ? k + 1 : 0; m < nb; ++m) {
+        const RBox& jb = g_boxes[m];
+        const RBox& box = i->i_bbox;
+        if (jb.left >= box.right + 1 || box.left >= jb.right + 1 || jb.top >= box.bottom + 1 ||
+            box.top >= jb.bottom + 1)
           continue;
-        if (i->Collision_Instance(*j, true)) CollideOnce(i, j);
+        CInstance* j = room->Obj_Instance(b, m);
+        if (!j || j == i || j->i_marked || !i->Collision_Instance(*j, true)) continue;
+        CollideOnce(i, j);
+        SnapshotBoxes(*room, b, nb);
         if (i->i_marked) break;
       }
     }
