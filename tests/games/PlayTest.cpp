@@ -282,3 +282,29 @@ TEST(Play, FatalErrorEndsTheGameWithRoomEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Play, CreatedAndDestroyedInstancesAndMissingActionFunctions) {
+  CGameBuilder b;
+  int spawner = b.Object(u"obj_spawner");
+  int child = b.Object(u"obj_child");
+  CAction call;
+  call.act_exetype = 1;
+  call.act_funcname = u"action_that_is_not_there";
+  b.Obj(spawner).AddEvent(7, 10).e_actions.push_back(call);
+  b.Code(spawner, EV_CREATE, 0, u"a = instance_create(0, 0, obj_child); b = instance_create(0, 0, obj_child);"
+                                u"with (a) instance_destroy(); event_user(0)");
+  b.Code(child, EV_CREATE, 0, u"show_debug_message(\"child \" + string(id))");
+  b.Code(child, EV_DESTROY, 0, u"show_debug_message(\"destroyed \" + string(id))");
+  b.Code(child, EV_STEP, 0, u"show_debug_message(\"step \" + string(id) + \" of \" + string(instance_number(obj_child)))");
+  b.Code(spawner, EV_STEP, 2, u"game_end()");
+  b.Room(u"rm");
+  b.Place(0, spawner, 0, 0);
+  RPlay p = PlayGame(b.g);
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(p.out, "child 100002\nchild 100003\ndestroyed 100002\nstep 100003 of 1\n");
+  EXPECT_NE(p.err.find("Failed to locate action function action_that_is_not_there"), std::string::npos) << p.err;
+}
+
+}  // namespace
