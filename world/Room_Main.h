@@ -45,6 +45,25 @@ class CLiveRoom {
   void ScrollBackground();
   CInstance* FindId(int32_t id);
 
+  // ---- tiles (in r_room.r_tile) ----
+  int32_t AddTile(const RTile& tile);
+  void ClearTiles() { r_room.r_tile.clear(); }
+  int32_t FindTile(int32_t id);
+  void DeleteTile(int32_t index);
+  int32_t FindTileAt(double x, double y, bool foreground);
+  void DeleteTilesAt(double x, double y, bool foreground);
+  void HideTilesDepth(double d);
+  void ShowTilesDepth(double d);
+  void DeleteTilesDepth(double d);
+  void ShiftTilesDepth(double d, double dx, double dy);
+  int32_t FindTileAtDepth(double d, double x, double y);
+  void DeleteTilesAtDepth(double d, double x, double y);
+  void ChangeTilesDepth(double from, double to);
+  void SortTiles();
+
+  // Moves the visible views after the instances they follow (before drawing).
+  void FollowViews();
+
  private:
   void AppendToLists(CInstance* inst);
   int32_t r_findcache[2] = {-1, -1};

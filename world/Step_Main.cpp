@@ -352,6 +352,7 @@ void Dispatch(int32_t type, int32_t number) { DispatchWhere(type, number, nullpt
 void DrawEventsInDepthOrder() {
   CLiveRoom* room = CurrentRoom();
   if (!room) return;
+  if (room->r_room.r_enableviews) room->FollowViews();
   room->SortInstances();
   int32_t n = room->Number();
   for (int32_t k = 0; k < n && k < room->Number(); ++k) {

@@ -30,5 +30,6 @@ struct RStepHooks {
   bool (*h_joystick)(int id, int& x, int& y, uint32_t& buttons) = nullptr;  // null: read the platform
 };
 RStepHooks& StepHooks();
-// Without graphics, drawing runs the draw events of visible instances in depth order.
+// Without graphics, drawing moves the views and runs the draw events of visible
+// instances in depth order.
 void DrawEventsInDepthOrder();

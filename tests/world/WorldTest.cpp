@@ -241,3 +241,46 @@ TEST_F(World, BuiltinVariablesReachTheInstance) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(World, TilesFindAndDeleteAtEdges) {
+  Start();
+  RTile t;
+  t.x = 0;
+  t.y = 0;
+  t.w = 16;
+  t.h = 16;
+  t.depth = 0;
+  int32_t index = room->AddTile(t);
+  int32_t id = room->r_room.r_tile[index].id;
+  EXPECT_EQ(room->FindTile(id), index);
+  EXPECT_EQ(room->FindTileAt(16, 5, false), -1);  // the right edge is outside for finding
+  EXPECT_EQ(room->FindTileAt(15, 5, false), index);
+  EXPECT_EQ(room->FindTileAt(15, 5, true), -1);
+  room->DeleteTilesAt(16, 5, true);  // depth 0 is deleted in both modes, edges included
+  EXPECT_TRUE(room->r_room.r_tile.empty());
+}
+
+TEST_F(World, ViewsFollowAndClampToTheRoom) {
+  int o = Object();
+  g.g_rooms.Get(0)->r_width = 400;
+  Start();
+  CInstance* inst = room->AddInstance(o, 300, 100);
+  CView& v = room->r_room.r_view[0];
+  v.visible = true;
+  v.index = o;
+  room->FollowViews();
+  EXPECT_EQ(v.xview, -240);  // wider than the room
+  v.wview = 64;
+  v.hborder = 32;
+  v.xview = 0;
+  room->FollowViews();
+  EXPECT_EQ(v.xview, 268);  // centred: 2 x 32 is not below 64
+  v.hspeed = 10;
+  inst->i_x = 100;
+  room->FollowViews();
+  EXPECT_EQ(v.xview, 258);
+}
+
+}  // namespace
