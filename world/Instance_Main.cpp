@@ -122,6 +122,35 @@ void FActivateObject(CInstance* self, CInstance* other, int, RValue* a, RValue&)
   Activate(self, other, Int(a[0]), false, false);
 }
 
+// Whether an instance lies outside a region: its box when it has a sprite or a
+// mask, else its position (edges included).
+bool OutsideRegion(const CInstance& i, double left, double top, double width, double height) {
+  if (i.HasBoxSprite()) {
+    const RBox& b = i.i_bbox;
+    return !(left <= b.right && !(left + width < b.left) && top <= b.bottom) || top + height < b.top;
+  }
+  return !(i.i_x >= left && i.i_x <= left + width && i.i_y >= top && i.i_y <= top + height);
+}
+
+void FDeactivateRegion(CInstance* self, CInstance*, int, RValue* a, RValue&) {
+  CLiveRoom* room = CurrentRoom();
+  if (!room) return;
+  bool inside = Flag(a[4]);
+  for (CInstance* i : room->r_instance)
+    if (OutsideRegion(*i, Num(a[0]), Num(a[1]), Num(a[2]), Num(a[3])) != inside) i->i_deactivated = true;
+  if (Flag(a[5]) && self) self->i_deactivated = false;
+  room->UpdateActive();
+}
+
+void FActivateRegion(CInstance*, CInstance*, int, RValue* a, RValue&) {
+  CLiveRoom* room = CurrentRoom();
+  if (!room) return;
+  bool inside = Flag(a[4]);
+  for (CInstance* i : room->r_instance_deact)
+    if (OutsideRegion(*i, Num(a[0]), Num(a[1]), Num(a[2]), Num(a[3])) != inside) i->i_deactivated = false;
+  room->UpdateActive();
+}
+
 }  // namespace
 
 CInstance* CreateInstance(int32_t object, double x, double y) {
@@ -208,7 +237,9 @@ void RegisterWorldFunctions() {
   FunctionRegister(u"instance_number", FInstanceNumber, 1);
   FunctionRegister(u"instance_deactivate_all", FDeactivateAll, 1);
   FunctionRegister(u"instance_deactivate_object", FDeactivateObject, 1);
+  FunctionRegister(u"instance_deactivate_region", FDeactivateRegion, 6);
   FunctionRegister(u"instance_activate_all", FActivateAll, 0);
+  FunctionRegister(u"instance_activate_region", FActivateRegion, 5);
   FunctionRegister(u"instance_activate_object", FActivateObject, 1);
   FunctionRegister(u"event_perform", FEventPerform, 2);
   FunctionRegister(u"event_perform_object", FEventPerformObject, 3);

@@ -284,3 +284,20 @@ TEST_F(World, ViewsFollowAndClampToTheRoom) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(World, RegionDeactivationByPosition) {
+  int o = Object();
+  g.g_objects.Get(o)->AddEvent(7, 10).e_actions = {
+      Code(u"instance_deactivate_region(0, 0, 10, 10, true, false); global.log = string(instance_count);"
+           u"instance_activate_region(5, 5, 100, 100, true); global.log += string(instance_count)")};
+  Start();
+  room->AddInstance(o, 5, 5);
+  room->AddInstance(o, 10, 10);  // on the region's edge: inside
+  CInstance* far = room->AddInstance(o, 50, 50);
+  PerformInstanceEvent(far, far, 7, 10);
+  EXPECT_EQ(Log(), u"13");
+}
+
+}  // namespace
