@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "data/Data_Game.h"
+#include "graphics/Graphics_Resources.h"
 #include "runner/Run_Main.h"
 #include "script/Code_Init.h"
 #include "world/Object_Main.h"
@@ -58,6 +59,7 @@ CGameData MakeGame() {
 double Measure(int count) {
   CGameData g = MakeGame();
   WorldSetGame(&g);
+  ResourcesTakeFrom(g);
   ObjectsCompileAll();
   BuildDispatchLists();
   RRunState& s = RunState();
@@ -78,6 +80,8 @@ double Measure(int count) {
   for (int i = 0; i < steps; ++i) Step();
   auto t1 = std::chrono::steady_clock::now();
   s.room = nullptr;
+  room.reset();
+  ResourcesClear();
   WorldSetGame(nullptr);
   return std::chrono::duration<double, std::micro>(t1 - t0).count() / steps;
 }

@@ -7,6 +7,10 @@
 #include "data/Data_Text.h"
 #include "datafiles/File_Secure.h"
 #include "datafiles/Function_File.h"
+#include "graphics/Background_Main.h"
+#include "graphics/Font_Main.h"
+#include "graphics/Graphics_Resources.h"
+#include "graphics/Sprite_Main.h"
 #include "platform/Platform_Path.h"
 #include "runner/Run_Load.h"
 #include "runner/Run_Temp.h"
@@ -42,14 +46,23 @@ bool FindName(const CResourceTable<T>& table, const std::u16string& name, int32_
 }
 
 bool LookupObject(const std::u16string& n, int32_t& i) { return g_game && FindName(g_game->g_objects, n, i); }
-bool LookupSprite(const std::u16string& n, int32_t& i) { return g_game && FindName(g_game->g_sprites, n, i); }
+bool LookupSprite(const std::u16string& n, int32_t& i) {
+  i = Sprites().Find(n);
+  return i >= 0;
+}
 bool LookupSound(const std::u16string& n, int32_t& i) {
   i = SoundFind(n);
   return i >= 0;
 }
-bool LookupBackground(const std::u16string& n, int32_t& i) { return g_game && FindName(g_game->g_backgrounds, n, i); }
+bool LookupBackground(const std::u16string& n, int32_t& i) {
+  i = Backgrounds().Find(n);
+  return i >= 0;
+}
 bool LookupPath(const std::u16string& n, int32_t& i) { return g_game && FindName(g_game->g_paths, n, i); }
-bool LookupFont(const std::u16string& n, int32_t& i) { return g_game && FindName(g_game->g_fonts, n, i); }
+bool LookupFont(const std::u16string& n, int32_t& i) {
+  i = Fonts().Find(n);
+  return i >= 0;
+}
 bool LookupTimeLine(const std::u16string& n, int32_t& i) { return g_game && FindName(g_game->g_timelines, n, i); }
 bool LookupRoom(const std::u16string& n, int32_t& i) { return g_game && FindName(g_game->g_rooms, n, i); }
 bool LookupTrigger(const std::u16string& n, int32_t& i) {
@@ -209,6 +222,7 @@ bool InitialiseGame(CGameData& game, void (*message)(std::string_view text)) {
   FileLibrarySetIncludedFiles(RIncludedFileHooks{IncludedExists, IncludedPrepare, IncludedExport, IncludedDiscard});
   SoundSetTempDirectory(Utf8ToUtf16(TempFolder()));
   SoundTableAdopt(std::move(game.g_sounds));
+  ResourcesTakeFrom(game);
   auto fail = [&](const char* text) {
     message(text);
     return false;
@@ -246,6 +260,7 @@ bool InitialiseGame(CGameData& game, void (*message)(std::string_view text)) {
 
 void CleanUpGame(CGameData& game) {
   if (g_hooks.h_release_graphics) g_hooks.h_release_graphics();
+  ResourcesClear();
   SoundFinish();
   for (size_t i = 0; i < game.g_datafiles.size(); ++i) IncludedFileRemove(static_cast<int>(i));
 }

@@ -8,6 +8,8 @@
 #include "script/Function_String.h"
 
 #include "graphics/Graphics_Functions.h"
+#include "graphics/Graphics_TextFunctions.h"
+#include "sound/Function_Sound.h"
 #include "world/Input_Functions.h"
 #include "world/Instance_Main.h"
 
@@ -27,6 +29,8 @@ void FunctionsRegisterAll() {
   RegisterFileFunctions();
   RegisterDateFunctions();
   RegisterDisplayFunctions();
+  RegisterFontFunctions();
   RegisterInputFunctions();
+  RegisterSoundFunctions();
   RegisterWorldFunctions();
 }

@@ -1,6 +1,7 @@
 #include "world/World_Game.h"
 
 #include "data/Data_Game.h"
+#include "graphics/Sprite_Main.h"
 
 namespace {
 CGameData* g_game = nullptr;
@@ -36,7 +37,7 @@ std::u16string TriggerGetName(int32_t index) {
   return t ? t->i_name : u"<Deleted>";
 }
 
-bool SpriteExists(int32_t index) { return g_game && g_game->g_sprites.Exists(index); }
+bool SpriteExists(int32_t index) { return Sprites().Exists(index); }
 int SpriteImageCount(int32_t index) {
   const CSprite* s = SpriteGetForCollision(index);
   return s ? s->i_numb : 0;
@@ -49,6 +50,4 @@ bool SpriteBoxAndOrigin(int32_t index, RRect& box, int& xorig, int& yorig) {
   yorig = s->i_yorig;
   return true;
 }
-const CSprite* SpriteGetForCollision(int32_t index) {
-  return g_game ? g_game->g_sprites.Get(index) : nullptr;
-}
+const CSprite* SpriteGetForCollision(int32_t index) { return Sprites().Get(index); }

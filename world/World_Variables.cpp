@@ -85,8 +85,8 @@ void BindInstanceVariables() {
   IVAR("image_single", i->i_imagespeed != 0 ? -1.0 : i->i_imageindex,
        if (Num(v) < 0) i->i_imagespeed = 1; else { i->i_imagespeed = 0; i->i_imageindex = Num(v); });
   IGET("image_number", i->Getimagenumber());
-  IGET("sprite_width", Sprite(i) ? Sprite(i)->Width() * i->i_imagescalex : 0);
-  IGET("sprite_height", Sprite(i) ? Sprite(i)->Height() * i->i_imagescaley : 0);
+  IGET("sprite_width", Sprite(i) ? Sprite(i)->GetWidth() * i->i_imagescalex : 0);
+  IGET("sprite_height", Sprite(i) ? Sprite(i)->GetHeight() * i->i_imagescaley : 0);
   IGET("sprite_xoffset", Sprite(i) ? Sprite(i)->i_xorig : 0);
   IGET("sprite_yoffset", Sprite(i) ? Sprite(i)->i_yorig : 0);
   IVAR("image_xscale", i->i_imagescalex, i->Setimagescalex(Num(v)));

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "data/Data_Game.h"
+#include "graphics/Graphics_Resources.h"
 #include "script/Code_Error.h"
 #include "script/Code_Init.h"
 #include "script/Code_Variable.h"
@@ -62,6 +63,8 @@ class World : public testing::Test {
   void TearDown() override {
     RunState().room = nullptr;
     RunState().room_request = REQUEST_NONE;
+    room.reset();
+    ResourcesClear();
     WorldSetGame(nullptr);
   }
   int Object(int parent = -1) {
@@ -69,6 +72,7 @@ class World : public testing::Test {
     return g.g_objects.Count() - 1;
   }
   void Start() {
+    ResourcesTakeFrom(g);
     ASSERT_TRUE(ObjectsCompileAll());
     BuildDispatchLists();
     room = std::make_unique<CLiveRoom>();
