@@ -12,6 +12,7 @@
 #include "graphics/Graphics_TextFunctions.h"
 #include "sound/Function_Sound.h"
 #include "world/Input_Functions.h"
+#include "world/Instance_Main.h"
 
 void DebugFunctionsRegister();
 
@@ -33,4 +34,5 @@ void FunctionsRegisterAll() {
   RegisterFontFunctions();
   RegisterInputFunctions();
   RegisterSoundFunctions();
+  RegisterWorldFunctions();
 }
