@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "graphics/BM32_PNG.h"
+#include "graphics/Font_Class.h"
+#include "graphics/Font_Render.h"
 #include "tests/pack/PackTestUtil.h"
 #include "tools/pack/Pack_Game.h"
 #include "tools/pack/Pack_Json.h"
@@ -85,6 +87,32 @@ TEST(Build, GlyphSheetFromGreyOrAlpha) {
   EXPECT_EQ(game.g_fonts.Get(0)->s_FontHeight, 1);
   EXPECT_EQ(game.g_fonts.Get(1)->s_bytes, (std::vector<uint8_t>{10, 255}));
   EXPECT_EQ(game.g_fonts.Get(1)->s_bw, 2);
+}
+
+// A font with no ready sheet is rendered from its name exactly as the runtime renders
+// it; bold and the range reach the renderer.
+TEST(Build, NamedFontIsRenderedAsAtRuntime) {
+  CTempDir tmp;
+  fs::path dir = MinimalProject(tmp);
+  WriteText(dir / "game.json", R"({"rooms": ["rm"], "fonts": ["f"]})");
+  WriteText(dir / "fonts/f.json", R"({"font": "Arial", "size": 14, "bold": true, "first": 65, "last": 70})");
+  CGameData game;
+  BuildProject(dir, game);
+  const CFont& built = *game.g_fonts.Get(0);
+  CFont expected;
+  expected.s_name = u"Arial";
+  expected.s_size = 14;
+  expected.s_bold = true;
+  expected.s_first = 65;
+  expected.s_last = 70;
+  ASSERT_TRUE(FontRenderSheet(expected));
+  EXPECT_GT(built.s_w[65], 0);
+  EXPECT_EQ(built.s_w[71], 0);
+  EXPECT_EQ(built.s_bytes.size(), static_cast<size_t>(built.s_bw) * built.s_bh);
+  EXPECT_EQ(built.s_bytes, expected.s_bytes);
+  EXPECT_EQ(built.s_x, expected.s_x);
+  EXPECT_EQ(built.s_shift, expected.s_shift);
+  EXPECT_EQ(built.s_FontHeight, expected.s_FontHeight);
 }
 
 TEST(Build, InstancesAndTilesWithoutIdsGetTheNextOnes) {

@@ -83,7 +83,8 @@ TEST(Command, UsageAndFailureStatuses) {
       {"bind " + Quote(tmp.Path() / "junk.qlg") + " -o " + Quote(tmp.Path() / "exe") + " --runner " +
            Quote(tmp.Path() / "no-runner"),
        1, "no-runner: file not found"},
-      {"check " + Example(), 2, "check: not available yet"},
+      {"check", 2, "usage:"},
+      {"check " + Quote(tmp.Path() / "none"), 1, "/none/game.json: file not found"},
   };
   for (const auto& c : cases) {
     RRun r = RunCommand(pack + " " + c.args);
@@ -96,6 +97,45 @@ TEST(Command, UsageAndFailureStatuses) {
   RRun r = RunCommand(pack + " unpack " + Quote(game) + " -o " + Quote(tmp.Path() / "full"));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("not empty"), std::string::npos) << r.output;
+}
+
+TEST(Command, CheckCleanProjectSaysNothing) {
+  CTempDir tmp;
+  fs::path dir = tmp.Path() / "p";
+  WriteText(dir / "game.json", R"({"rooms": ["rm"], "objects": ["o"], "scripts": ["scr"], "triggers": ["t"],
+  "constants": [{"name": "K", "value": "rm + 2"}]})");
+  WriteText(dir / "scripts/scr.qls", "return argument0 + K;");
+  WriteText(dir / "triggers/t.json", R"({"condition": "t.qls"})");
+  WriteText(dir / "triggers/t.qls", "scr(o) > K");
+  WriteText(dir / "objects/o.json", R"({"events": [{"type": "step", "actions": [{"code": "o.qls"}]}]})");
+  WriteText(dir / "objects/o.qls", "x = scr(o, rm);\r\ny = K * 2;");
+  WriteText(dir / "rooms/rm.json", R"({"creation_code": "rm.qls"})");
+  WriteText(dir / "rooms/rm.qls", "global.a = sqrt(K);");
+  RRun r = RunCommand(Bin("quillon-pack") + " check " + Quote(dir));
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, "");
+}
+
+// Errors come out at their place in the project file the code came from; resource
+// names and constants resolve as at loading (a room name is no variable to assign).
+TEST(Command, CheckReportsEachErrorAtItsPlace) {
+  CTempDir tmp;
+  fs::path dir = tmp.Path() / "p";
+  WriteText(dir / "game.json", R"({"rooms": ["rm"], "objects": ["o"], "scripts": ["scr"],
+  "constants": [{"name": "K", "value": "2"}, {"name": "BAD", "value": "K +"}]})");
+  WriteText(dir / "scripts/scr.qls", "a = K;\r\nb = (2;\r\n");
+  WriteText(dir / "objects/o.json", R"({"events": [{"type": "step", "number": 0,
+      "actions": [{"code": "o.qls"}]}]})");
+  WriteText(dir / "objects/o.qls", "x = scr(o, rm);\n  if x then y = ;");
+  WriteText(dir / "rooms/rm.json", R"({"creation_code": "rm.qls"})");
+  WriteText(dir / "rooms/rm.qls", "rm = 3;");
+  RRun r = RunCommand(Bin("quillon-pack") + " check " + Quote(dir));
+  EXPECT_EQ(r.status, 1);
+  std::string d = dir.string();
+  EXPECT_EQ(r.output, d + "/game.json:2:74: Unexpected symbol in expression.\n" + d +
+                          "/scripts/scr.qls:2:8: Symbol ) expected.\n" + d +
+                          "/objects/o.qls:2:17: Unexpected symbol in expression.\n" + d +
+                          "/rooms/rm.qls:1:1: Variable name expected.\n");
 }
 
 TEST(Command, FunctionsListsTheRegistry) {

@@ -52,16 +52,16 @@ bool OnlyFirstArgumentDiffers(const CAction& a, const CAction& base) {
 // Code lives in a file: a string names it; {"file": name} says the same where a plain
 // string would be the text itself.
 std::u16string CodeFromFile(CBuild& b, const fs::path& rel, const CJsonObject& j, const TJson& v,
-                            const std::string& where) {
+                            const std::string& where, int kind = 0) {
   if (!v.is_string()) PackFail(j.File(), where + ": expected a code file name");
-  return b.Code(b.FileIn(rel, v.get<std::string>(), j, where));
+  return b.Code(b.FileIn(rel, v.get<std::string>(), j, where), kind);
 }
 
 CAction BuildAction(CBuild& b, const fs::path& rel, CJsonObject j) {
   CAction a;
   if (const TJson* code = j.Get("code")) {
     if (j.Has("arguments")) j.Fail("give either \"code\" or \"arguments\", not both");
-    a = CodeAction(CodeFromFile(b, rel, j, *code, j.Where("code")));
+    a = CodeAction(CodeFromFile(b, rel, j, *code, j.Where("code"), 1));
   }
   a.act_libid = j.Int("lib", a.act_libid);
   a.act_id = j.Int("id", a.act_id);

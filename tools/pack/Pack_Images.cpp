@@ -1,6 +1,8 @@
 // Sprites (images and collision masks), backgrounds and fonts (glyph sheets).
 #include <algorithm>
 
+#include "data/Data_Text.h"
+#include "graphics/Font_Render.h"
 #include "graphics/Sprite_Mask.h"
 #include "tools/pack/Pack_Kinds.h"
 
@@ -233,6 +235,12 @@ void BuildFont(CBuild& b, const fs::path& rel, CJsonObject& j, CFont& font) {
   font.s_first = j.Int("first", font.s_first);
   font.s_last = j.Int("last", font.s_last);
   if (j.Has("packed_first")) font.s_packedfirst = j.Int("packed_first", 0);
+  // No ready sheet at all: the sheet is rendered from the name as the runtime does.
+  // Unpack always writes "glyphs", so a stored sheet never turns into a rendered one.
+  if (!j.Has("glyphs") && !j.Has("sheet") && !j.Has("sheet_bytes") && !j.Has("sheet_size")) {
+    if (!FontRenderSheet(font)) j.Fail("no installed font matches \"" + Utf16ToUtf8(font.s_name) + "\"", "font");
+    return;
+  }
   CJsonObject glyphs = j.Object("glyphs");
   for (int c = 0; c < 256; ++c) {
     const TJson* g = glyphs.Get(std::to_string(c));

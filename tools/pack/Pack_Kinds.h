@@ -52,6 +52,6 @@ void BuildDataFile(CBuild& b, const fs::path& rel, CJsonObject& j, CDataFile& df
 TJson UnpackDataFile(CUnpack& u, const std::string& rel, const CDataFile& df);
 
 // A piece of code kept in a file: the JSON value is the file name.
-std::u16string BuildCodeRef(CBuild& b, const fs::path& rel, CJsonObject& j, const std::string& key);
+std::u16string BuildCodeRef(CBuild& b, const fs::path& rel, CJsonObject& j, const std::string& key, int kind = 1);
 // Writes the code to a new file `base` + ".qls" in `folder` and returns its name for JSON.
 std::string UnpackCodeRef(CUnpack& u, const std::string& rel, const std::string& base, std::u16string_view code);

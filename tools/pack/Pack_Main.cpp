@@ -117,13 +117,9 @@ int Functions() {
   return 0;
 }
 
-// Compiles every piece of code of a project. The project is read first (so its own
-// errors come out as in build); compiling each RCodeFile and printing the compiler's
-// messages as file:line:col comes with the script compiler.
 int Check(const RArgs& a) {
   if (a.positional.size() != 1) return -1;
-  std::fprintf(stderr, "check: not available yet\n");
-  return kExitUsage;
+  return CheckProject(a.positional[0]) ? 0 : kExitFailure;
 }
 
 }  // namespace

@@ -54,9 +54,9 @@ fs::path CBuild::FileIn(const fs::path& json_rel, const std::string& name, const
   return rel;
 }
 
-std::u16string CBuild::Code(const fs::path& rel) {
+std::u16string CBuild::Code(const fs::path& rel, int kind) {
   std::u16string text = ReadCodeFile(b_root / rel);
-  if (b_code) b_code->push_back({b_root / rel, text});
+  if (b_code) b_code->push_back({b_root / rel, text, kind});
   return text;
 }
 

@@ -42,7 +42,7 @@ class CBuild {
   CBuild(std::filesystem::path root, CGameData& game) : b_root(std::move(root)), b_game(game) {}
 
   // Reads a code file of the project (path relative to the root) and notes it.
-  std::u16string Code(const std::filesystem::path& rel);
+  std::u16string Code(const std::filesystem::path& rel, int kind = 1);
 
   // Name used in messages for a project file.
   std::string Display(const std::filesystem::path& rel) const { return (b_root / rel).string(); }

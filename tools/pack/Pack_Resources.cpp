@@ -50,10 +50,10 @@ void PutPicture(CUnpack& u, TJson& j, const std::string& rel, const char* key, c
 
 }  // namespace
 
-std::u16string BuildCodeRef(CBuild& b, const fs::path& rel, CJsonObject& j, const std::string& key) {
+std::u16string BuildCodeRef(CBuild& b, const fs::path& rel, CJsonObject& j, const std::string& key, int kind) {
   std::optional<std::string> name = j.String(key);
   if (!name) return u"";
-  return b.Code(b.FileIn(rel, *name, j, key));
+  return b.Code(b.FileIn(rel, *name, j, key), kind);
 }
 
 std::string UnpackCodeRef(CUnpack& u, const std::string& rel, const std::string& base, std::u16string_view code) {
@@ -125,7 +125,7 @@ TJson UnpackPath(CUnpack& u, const std::string& rel, const std::string& stem, co
 }
 
 void BuildTrigger(CBuild& b, const fs::path& rel, CJsonObject& j, CTrigger& trig) {
-  trig.i_condition = BuildCodeRef(b, rel, j, "condition");
+  trig.i_condition = BuildCodeRef(b, rel, j, "condition", 2);
   if (const TJson* v = j.Get("moment")) {
     if (v->is_string()) {
       auto it = std::find(std::begin(kMoments), std::end(kMoments), v->get<std::string>());
