@@ -9,6 +9,7 @@
 
 #include "graphics/Graphics_Functions.h"
 #include "world/Input_Functions.h"
+#include "world/Path_Main.h"
 
 void DebugFunctionsRegister();
 
@@ -27,4 +28,5 @@ void FunctionsRegisterAll() {
   RegisterDateFunctions();
   RegisterDisplayFunctions();
   RegisterInputFunctions();
+  RegisterPathFunctions();
 }
