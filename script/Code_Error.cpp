@@ -13,7 +13,6 @@
 namespace {
 
 struct RChannel {
-  bool flag = false;
   std::u16string message;
   std::u16string last;
   bool occurred = false;
@@ -91,8 +90,8 @@ void WriteLog(const std::u16string& message) {
 
 void ErrorRecord(const CCode* code, int32_t position, const std::u16string& message) {
   RChannel& c = Channel();
-  if (c.flag) return;
-  c.flag = true;
+  if (g_error_flag) return;
+  g_error_flag = true;
   if (!code) {
     c.message = message;
     return;
@@ -124,8 +123,6 @@ void ErrorRecord(const CCode* code, int32_t position, const std::u16string& mess
   }
 }
 
-bool ErrorFlag() { return Channel().flag; }
-void ErrorClearFlag() { Channel().flag = false; }
 const std::u16string& ErrorMessage() { return Channel().message; }
 void ErrorSetMessage(std::u16string message) { Channel().message = std::move(message); }
 
@@ -193,4 +190,7 @@ std::u16string& ErrorLast() { return Channel().last; }
 bool& ErrorOccurred() { return Channel().occurred; }
 bool ErrorAborting() { return Channel().aborting; }
 int32_t ErrorShownCount() { return Channel().shown; }
-void ErrorChannelReset() { Channel() = RChannel(); }
+void ErrorChannelReset() {
+  Channel() = RChannel();
+  g_error_flag = false;
+}

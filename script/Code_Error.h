@@ -10,8 +10,10 @@ class CCode;
 
 // ---- recording errors of code ----
 void ErrorRecord(const CCode* code, int32_t position, const std::u16string& message);
-bool ErrorFlag();
-void ErrorClearFlag();
+// Set by the first recorded error; checked and cleared on every execution.
+inline bool g_error_flag = false;
+inline bool ErrorFlag() { return g_error_flag; }
+inline void ErrorClearFlag() { g_error_flag = false; }
 // The recorded message; callers complete it with a prefix that names the code.
 const std::u16string& ErrorMessage();
 void ErrorSetMessage(std::u16string message);

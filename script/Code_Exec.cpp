@@ -260,12 +260,18 @@ int Call(RContext& cx, const RToken& n, RValue& out) {
     FunctionTable()[n.ind].f_routine(cx.self, cx.other, argc, args, out);
     return RES_OK;
   }
-  frame.hw = MAX_ARGUMENTS;  // the script may write any argument slot
-  if (!FunctionCall(n.ind, cx.self, cx.other, argc, args, out)) {
-    if (!ErrorFlag()) ErrorRecord(cx.code, n.position, u"Trying to execute non-existing script.");
-    return RES_ERROR;
+  if (n.ind >= FUNC_EXTENSION_FIRST) {
+    frame.hw = MAX_ARGUMENTS;
+    if (FunctionCall(n.ind, cx.self, cx.other, argc, args, out)) return RES_OK;
+  } else {
+    // Slots from argc on are real 0 already; they change only if the script writes them.
+    uint64_t writes = g_script_arg_writes;
+    bool ok = ScriptCallPrepared(n.ind - FUNC_SCRIPT_FIRST, cx.self, cx.other, out, true, args, argc);
+    if (g_script_arg_writes != writes) frame.hw = MAX_ARGUMENTS;
+    if (ok) return RES_OK;
   }
-  return RES_OK;
+  if (!ErrorFlag()) ErrorRecord(cx.code, n.position, u"Trying to execute non-existing script.");
+  return RES_ERROR;
 }
 
 // ---- expressions ----
@@ -477,7 +483,71 @@ int32_t CompoundOperator(int32_t op) {
   }
 }
 
+// Storage of a plain variable for writing: locals by slot, user variables of
+// self or the global list. Null for anything that needs the general path.
+RVariable* PlainVarForWrite(RContext& cx, int32_t obj, int32_t ind, int32_t slot) {
+  if (obj == OBJ_LOCAL) {
+    if (slot < 0) return nullptr;
+    RVariable& v = cx.frame[slot];
+    v.ind = ind;
+    return &v;
+  }
+  if ((obj != OBJ_NONE && obj != OBJ_SELF) || ind < VAR_USER_FIRST) return nullptr;
+  if (obj == OBJ_NONE && GlobalVarIsDeclared(ind)) return &GlobalVars().FindOrAdd(ind);
+  return &cx.self->i_vars.FindOrAdd(ind);
+}
+
+inline void StoreReal(RValue& v, double d) {
+  if (v.txt) v = RValue(d);
+  else v.SetReal(d);
+}
+
+// Assignments of real arithmetic to plain variables, on doubles. Returns false
+// when the general path must run; nothing has been changed then.
+bool AssignReal(RContext& cx, const RToken& n) {
+  const RToken& t = n.items[0];
+  const RToken& value = n.items[1];
+  if (!value.pure) return false;
+  int32_t obj, arr = 0;
+  if (t.kind == NODE_SIMPLEVAR) {
+    obj = t.ind2;
+  } else {
+    if (!t.pure) return false;  // a constant object and pure indices
+    obj = RoundInt32(t.items[0].value.val);
+    double a;
+    if (!TryRealOperand(cx, t.items[1], a)) return false;
+    int32_t i = RoundInt32(a);
+    if (i < 0 || i >= ARRAY_ROW) return false;
+    arr = i;
+    if (t.items.size() > 2) {
+      if (!TryRealOperand(cx, t.items[2], a)) return false;
+      int32_t j = RoundInt32(a);
+      if (j < 0 || j >= ARRAY_ROW) return false;
+      arr = i * ARRAY_ROW + j;
+    }
+  }
+  double d;
+  if (!TryRealOperand(cx, value, d)) return false;
+  if (n.ind != OP_ASSIGN) {
+    int32_t op = n.ind == OP_ADD_ASSIGN ? OP_PLUS : n.ind == OP_SUB_ASSIGN ? OP_MINUS : n.ind == OP_MUL_ASSIGN ? OP_MUL : 0;
+    if (!op) return false;
+    const RVariable* v = (obj == OBJ_LOCAL && t.slot < 0) ? nullptr : PlainVar(cx, obj, t.ind, t.slot);
+    if (!v) return false;
+    const RValue* e = v->Element(arr);
+    if (!e || e->kind != VALUE_REAL) return false;
+    double current = e->val;
+    RealFast(op, current, d);
+    d = current;
+  }
+  RVariable* v = PlainVarForWrite(cx, obj, t.ind, t.slot);
+  if (!v) return false;
+  StoreReal(v->ElementForWrite(arr), d);
+  StoreReal(*cx.result, d);
+  return true;
+}
+
 [[gnu::noinline]] int Assign(RContext& cx, const RToken& n) {
+  if (AssignReal(cx, n)) return RES_OK;
   const RToken& target = n.items[0];
   RPlace p;
   if (int r = Resolve(cx, target, p)) return r;
@@ -693,29 +763,29 @@ int Exec(RContext& cx, const RToken& n) {
 }
 
 // Lowest usable stack address of this thread, with room kept for handlers and the C library.
-char* StackLimit() {
-  thread_local char* limit = [] {
-    pthread_attr_t attr;
-    void* base = nullptr;
-    size_t size = 0;
-    char* low = nullptr;
-    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-      pthread_attr_getstack(&attr, &base, &size);
-      pthread_attr_destroy(&attr);
-      size_t reserve = size >= (size_t(4) << 20) ? (size_t(1) << 20) : size / 4;
-      low = static_cast<char*>(base) + reserve;
-    }
-    return low;
-  }();
-  return limit;
+char* FindStackLimit() {
+  pthread_attr_t attr;
+  void* base = nullptr;
+  size_t size = 0;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return nullptr;
+  pthread_attr_getstack(&attr, &base, &size);
+  pthread_attr_destroy(&attr);
+  size_t reserve = size >= (size_t(4) << 20) ? (size_t(1) << 20) : size / 4;
+  return static_cast<char*>(base) + reserve;
 }
+
+thread_local char* t_stack_limit = nullptr;
+thread_local bool t_stack_known = false;
 
 }  // namespace
 
 bool ExecuteStackRoomLeft() {
+  if (!t_stack_known) {
+    t_stack_limit = FindStackLimit();
+    t_stack_known = true;
+  }
   char here;
-  char* limit = StackLimit();
-  return !limit || &here > limit;
+  return !t_stack_limit || &here > t_stack_limit;
 }
 
 void ExecuteSetStepBudget(int64_t steps) {

@@ -8,6 +8,7 @@
 #include "script/Function_String.h"
 
 #include "graphics/Graphics_Functions.h"
+#include "graphics/Graphics_TextFunctions.h"
 #include "world/Input_Functions.h"
 #include "world/Path_Main.h"
 
@@ -27,6 +28,7 @@ void FunctionsRegisterAll() {
   RegisterFileFunctions();
   RegisterDateFunctions();
   RegisterDisplayFunctions();
+  RegisterFontFunctions();
   RegisterInputFunctions();
   RegisterPathFunctions();
 }

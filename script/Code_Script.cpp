@@ -115,6 +115,12 @@ bool ScriptsCompileAll() {
 
 bool ScriptCall(int32_t index, CInstance* self, CInstance* other, RValue& result, bool checkcount, RValue* args,
                 int argc) {
+  for (int i = argc; i < MAX_ARGUMENTS; ++i) args[i].SetReal(0);
+  return ScriptCallPrepared(index, self, other, result, checkcount, args, argc);
+}
+
+bool ScriptCallPrepared(int32_t index, CInstance* self, CInstance* other, RValue& result, bool checkcount,
+                        RValue* args, int argc) {
   CScript* script = ScriptGet(index);
   if (!script || !script->s_code) return false;
   RValue* saved_args = g_script_args;
@@ -124,7 +130,6 @@ bool ScriptCall(int32_t index, CInstance* self, CInstance* other, RValue& result
   g_script_args = args;
   g_argc = argc;
   g_name = &name;
-  for (int i = argc; i < MAX_ARGUMENTS; ++i) args[i].SetReal(0);
   result.SetReal(0);
   CCode* code = script->s_code.get();
   bool ok = ExecuteCodeValue(self, other, code, result);

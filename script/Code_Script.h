@@ -20,6 +20,11 @@ CScript* ScriptGet(int32_t index);
 bool ScriptsCompileAll();
 
 bool ScriptCall(int32_t index, CInstance* self, CInstance* other, RValue& result, bool checkcount, RValue* args, int argc);
+// ScriptCall for callers whose slots from argc on already hold real 0.
+bool ScriptCallPrepared(int32_t index, CInstance* self, CInstance* other, RValue& result, bool checkcount,
+                        RValue* args, int argc);
+// Counts writes to argument slots, so callers know when slots beyond the count changed.
+inline uint64_t g_script_arg_writes = 0;
 
 // The running script call: its 16 argument slots, their count and the script's name.
 inline RValue* g_script_args = nullptr;  // set by ScriptCall; null outside scripts

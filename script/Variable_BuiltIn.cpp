@@ -119,6 +119,7 @@ bool ArgGet(CInstance*, int32_t, RValue& value) {
 }
 template <int N>
 bool ArgSet(CInstance*, int32_t, const RValue& value) {
+  ++g_script_arg_writes;
   ScriptArgs()[N] = value;
   return true;
 }
@@ -140,6 +141,7 @@ bool ArgArrayGet(CInstance*, int32_t arrind, RValue& value) {
   return true;
 }
 bool ArgArraySet(CInstance*, int32_t arrind, const RValue& value) {
+  ++g_script_arg_writes;
   ScriptArgs()[Clamp(arrind, MAX_ARGUMENTS)] = value;
   return true;
 }

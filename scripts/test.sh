@@ -4,6 +4,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh"
-export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
+export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null QUILLON_TEST=1
 cd "${QUILLON_BUILD_DIR:-$root/build}"
 ctest -j"$(nproc)" --output-on-failure --timeout 300

@@ -64,6 +64,16 @@ TEST_F(ErrorChannel, ThePlayerAbortingMakesAnErrorFatal) {
   EXPECT_TRUE(ErrorAborting());
 }
 
+TEST_F(ErrorChannel, WithoutADisplayAnErrorIsIgnored) {
+  setenv("QUILLON_TEST", "1", 1);
+  ErrorHooks().h_dialog = nullptr;
+  testing::internal::CaptureStderr();
+  ErrorShow(u"headless", false);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "headless\n");
+  EXPECT_FALSE(ErrorAborting());
+  EXPECT_EQ(ErrorShownCount(), 1);
+}
+
 TEST_F(ErrorChannel, ReportNamesThePlace) {
   ErrorHooks().h_event_name = [](int32_t type, int32_t number) { return u"Step Event" + U16(std::to_string(type)); };
   ErrorHooks().h_object_name = [](int32_t) { return std::u16string(u"obj_ball"); };

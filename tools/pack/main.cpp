@@ -1,7 +1,4 @@
 // quillon-pack: builds, unpacks and binds game data blocks.
-#include <cstdio>
+#include "tools/pack/Pack_Main.h"
 
-int main(int argc, char** argv) {
-  std::fprintf(stderr, "usage: quillon-pack (build|unpack|bind|check|functions) ...\n");
-  return 2;
-}
+int main(int argc, char** argv) { return PackMain(argc, argv); }
