@@ -9,6 +9,7 @@
 
 #include "graphics/Graphics_Functions.h"
 #include "graphics/Graphics_TextFunctions.h"
+#include "sound/Function_Sound.h"
 #include "world/Input_Functions.h"
 #include "world/Path_Main.h"
 
@@ -30,5 +31,6 @@ void FunctionsRegisterAll() {
   RegisterDisplayFunctions();
   RegisterFontFunctions();
   RegisterInputFunctions();
+  RegisterSoundFunctions();
   RegisterPathFunctions();
 }

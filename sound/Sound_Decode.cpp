@@ -55,6 +55,7 @@ class CSndFileDecoder final : public CSoundDecoder {
     if (info.samplerate <= 0 || info.samplerate > kMaxRate || info.channels <= 0 || info.channels > kMaxChannels)
       return false;
     f_sourceChannels = info.channels;
+    f_frames = info.frames;
     d_channels = std::min(info.channels, 2);
     d_rate = info.samplerate;
     // Integer formats are scaled to -1..1, never beyond.
@@ -81,15 +82,32 @@ class CSndFileDecoder final : public CSoundDecoder {
   }
 
   bool Rewind() override { return sf_seek(f_handle, 0, SEEK_SET) == 0; }
+  int64_t Frames() const override { return f_frames; }
+  bool Seek(int64_t frame) override {
+    return frame >= 0 && frame <= f_frames && sf_seek(f_handle, sf_count_t(frame), SEEK_SET) >= 0;
+  }
 
  private:
   RMemoryFile f_file;
   SNDFILE* f_handle = nullptr;
   int f_sourceChannels = 0;
+  int64_t f_frames = 0;
   std::vector<float> f_wide;
 };
 
 }  // namespace
+
+bool CSoundDecoder::Seek(int64_t frame) {
+  if (frame < 0 || !Rewind()) return false;
+  std::vector<float> scratch(4096 * 2);
+  while (frame > 0) {
+    size_t want = size_t(std::min<int64_t>(frame, 4096));
+    size_t got = Read(scratch.data(), want);
+    if (got == 0) return false;
+    frame -= int64_t(got);
+  }
+  return true;
+}
 
 bool SoundDataIsMidi(const uint8_t* bytes, size_t size) {
   if (size >= 4 && std::memcmp(bytes, "MThd", 4) == 0) return true;

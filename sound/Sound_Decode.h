@@ -22,6 +22,10 @@ class CSoundDecoder {
   // Playback speed of sequenced music (1 is normal); sampled sound ignores it.
   virtual void SetTempo(double factor) {}
   virtual bool IsMidi() const { return false; }
+  // Length in frames, or -1 when the format does not tell it up front.
+  virtual int64_t Frames() const { return -1; }
+  // Moves to a frame from the start; false when it lies beyond the end.
+  virtual bool Seek(int64_t frame);
 
  protected:
   int d_channels = 2;

@@ -38,6 +38,12 @@ RLayer layer;
 
 std::function<void(const std::u16string&)> messageHandler;
 
+struct RClient {
+  void (*update)();
+  void (*finish)();
+};
+std::vector<RClient> clients;
+
 void ShowMessage(const char* text) {
   if (messageHandler)
     messageHandler(U16(text));
@@ -218,7 +224,15 @@ bool SoundInit(TAudioMode mode) {
   return true;
 }
 
+void SoundAddClient(void (*update)(), void (*finish)()) {
+  for (const RClient& c : clients)
+    if (c.update == update && c.finish == finish) return;
+  clients.push_back({update, finish});
+}
+
 void SoundFinish() {
+  for (const RClient& c : clients)
+    if (c.finish) c.finish();
   SampleFreeAll();
   if (layer.player.voice) layer.player.voice->Stop();
   layer.player = RMediaPlayer{};
@@ -481,6 +495,8 @@ void SoundUpdate() {
     std::erase_if(s.voices, [](const auto& v) { return !v->IsPlaying(); });
   }
   if (layer.player.voice) layer.player.voice->Update();
+  for (const RClient& c : clients)
+    if (c.update) c.update();
 }
 
 int SampleCount() { return int(layer.samples.size()); }

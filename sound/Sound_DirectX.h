@@ -67,6 +67,12 @@ void SoundUpdate();
 // a message box when none is set.
 void SoundSetMessageHandler(std::function<void(const std::u16string&)> handler);
 
+// Other players on the same device (the media devices of the command
+// interface) follow the layer: update runs in every SoundUpdate, finish in
+// SoundFinish before the device closes. Registering the same pair twice
+// keeps one.
+void SoundAddClient(void (*update)(), void (*finish)());
+
 // Slots.
 int SampleAllocate(int kind);
 int SampleLoadFromMemory(const uint8_t* data, size_t size, int kind);

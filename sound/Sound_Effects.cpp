@@ -134,6 +134,12 @@ void CSoundEffects::Set(int bits) {
   Refresh();
 }
 
+std::vector<double> CSoundEffects::Params(int bit) const {
+  for (const RUnit& u : f_units)
+    if (u.bit == bit) return u.params;
+  return {};
+}
+
 CSoundEffects::RUnit* CSoundEffects::Find(int bit) {
   for (RUnit& u : f_units)
     if (u.bit == bit) return &u;
@@ -156,6 +162,7 @@ bool CSoundEffects::SetChorus(const RChorusParams& p) {
   ApplyModulation(u->unit, p, 16);
   u->wet = p.wetDryMix / 100;
   u->dryShare = 1 - u->wet;
+  u->params = {p.wetDryMix, p.depth, p.feedback, p.frequency, double(p.waveform), p.delay, double(p.phase)};
   Refresh();
   return true;
 }
@@ -166,6 +173,7 @@ bool CSoundEffects::SetFlanger(const RChorusParams& p) {
   ApplyModulation(u->unit, p, 4);
   u->wet = p.wetDryMix / 100;
   u->dryShare = 1 - u->wet;
+  u->params = {p.wetDryMix, p.depth, p.feedback, p.frequency, double(p.waveform), p.delay, double(p.phase)};
   Refresh();
   return true;
 }
@@ -179,6 +187,7 @@ bool CSoundEffects::SetCompressor(const RCompressorParams& p) {
   // over, and never above unity.
   u->wet = std::min(DecibelGain(p.gain), 1.0);
   u->dryShare = 0;
+  u->params = {p.gain, p.attack, p.release, p.threshold, p.ratio, p.predelay};
   Refresh();
   return true;
 }
@@ -191,6 +200,7 @@ bool CSoundEffects::SetEcho(const REchoParams& p) {
   ApplyEcho(u->unit, p);
   u->wet = p.wetDryMix / 100;
   u->dryShare = 1 - u->wet;
+  u->params = {p.wetDryMix, p.feedback, p.leftDelay, p.rightDelay, double(p.panDelay)};
   Refresh();
   return true;
 }
@@ -201,6 +211,7 @@ bool CSoundEffects::SetGargle(const RGargleParams& p) {
   ApplyGargle(u->unit, p);
   u->wet = 0.5;
   u->dryShare = 0.5;
+  u->params = {double(p.rateHz), double(p.waveShape)};
   Refresh();
   return true;
 }
@@ -211,6 +222,7 @@ bool CSoundEffects::SetEqualizer(const REqualizerParams& p) {
   ApplyEqualizer(u->unit, p);
   u->wet = 1;
   u->dryShare = 0;
+  u->params = {p.centre, p.bandwidth, p.gain};
   Refresh();
   return true;
 }
@@ -223,6 +235,7 @@ bool CSoundEffects::SetReverb(const RReverbParams& p) {
   ApplyReverb(u->unit, p);
   u->wet = DecibelGain(p.inGain) * DecibelGain(p.reverbMix);
   u->dryShare = DecibelGain(p.inGain);
+  u->params = {p.inGain, p.reverbMix, p.reverbTime, p.highFreqRatio};
   Refresh();
   return true;
 }

@@ -64,6 +64,9 @@ class CSoundEffects {
   // Routes a device voice through the chain (or past it when empty).
   void Route(TAudioId voice) const;
   int Bits() const { return f_bits; }
+  // The last parameters accepted for the effect, in block order; empty while
+  // it has its defaults or is not in the chain.
+  std::vector<double> Params(int bit) const;
   // The effects in the order the sound passes them, as bits.
   std::vector<int> Chain() const;
 
@@ -74,6 +77,7 @@ class CSoundEffects {
     double dryShare = 1.0;  // how much of the untouched sound this effect keeps
     double wet = 1.0;       // gain of the effect's output
     bool insert = false;    // the effect replaces the sound instead of adding to it
+    std::vector<double> params;
   };
   RUnit* Find(int bit);
   void Refresh();
