@@ -1,5 +1,5 @@
-// Script functions of motion planning that need no instance: grids and the
-// potential-field settings.
+// Script functions of motion planning: grids and the potential-field
+// settings here, the functions that need instances in Motion_Instance.
 #include "effects/Motion_Grid.h"
 #include "effects/Motion_Potential.h"
 #include "script/Function_Handler.h"
@@ -7,6 +7,7 @@
 #include "world/Path_Main.h"
 
 void RegisterMotionPlanningFunctions();
+void RegisterMotionInstanceFunctions();
 
 namespace {
 int Int(const RValue& v) { return RoundToInt(v.val); }
@@ -41,4 +42,5 @@ void RegisterMotionPlanningFunctions() {
     r.SetReal(g->FindPath(path, Int(a[2]), Int(a[3]), Int(a[4]), Int(a[5]), Flag(a[6])) ? 1 : 0);
   }, 7);
   Reg("mp_grid_draw", QL_HANDLER { if (CGrid* g = Grid(a[0])) g->Draw(); }, 1);
+  RegisterMotionInstanceFunctions();
 }
