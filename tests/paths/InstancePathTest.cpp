@@ -59,6 +59,29 @@ TEST(InstancePath, PathStartAndEnd) {
   EXPECT_EQ(inst.i_pathindex, -1);
 }
 
+TEST(InstanceMotion, StepsAndRoutesInAnEmptyRoom) {
+  CInstance inst;
+  inst.SetPosition(0, 0);
+  CallOn(inst, "mp_linear_step", {0, 10, 4, 0});
+  EXPECT_EQ(inst.i_y, 4);
+  EXPECT_EQ(inst.i_direction, 270);
+  // Facing down, the goal to the right: it turns by at most 30 degrees.
+  CallOn(inst, "mp_potential_step", {100, 4, 4, 1});
+  EXPECT_EQ(inst.i_direction, 300);
+  EXPECT_NEAR(inst.i_x, 2, 1e-9);
+
+  PathClearAll();
+  double p = PathAdd();
+  inst.SetPosition(0, 0);
+  CallOn(inst, "mp_linear_path", {p, 0, 14, 4, 0});
+  EXPECT_EQ(PathGet(0)->Count(), 5);  // 0, 4, 8, 12, then the goal
+  EXPECT_EQ(inst.i_x, 0);             // back where it started
+  EXPECT_EQ(inst.i_y, 0);
+  CallOn(inst, "mp_potential_path", {p, 0, 40, 4, 2, 0});
+  EXPECT_EQ(PathGet(0)->i_points.back(), (RWayPoint{0, 40, 100}));
+  EXPECT_EQ(inst.i_y, 0);
+}
+
 }  // namespace
 
 #endif
