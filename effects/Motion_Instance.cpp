@@ -1,8 +1,5 @@
 // The motion-planning functions that move or look at instances: stepping,
 // routes from steps, grids marked by instances, and starting and ending paths.
-// Until the game world with its instances is part of the build, the functions
-// that need instances are not registered.
-#if __has_include("world/Instance_Path.h")
 #include <cmath>
 
 #include "effects/Motion_Grid.h"
@@ -165,8 +162,3 @@ void RegisterMotionInstanceFunctions() {
     if (self) PathFollowAssign(*self, -1, true, 0, 1, 0, 0);
   }, 0);
 }
-
-#else
-void RegisterMotionInstanceFunctions();
-void RegisterMotionInstanceFunctions() {}
-#endif

@@ -785,6 +785,14 @@ bool CGraphicsDevice::SetRenderTarget(unsigned texture) {
       BindTarget();
       return false;
     }
+    // A new depth buffer holds anything; start it empty, as the screen's is.
+    glDisable(GL_SCISSOR_TEST);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    ApplyDepthState();
     d_targets[texture] = t;
   }
   d_target = texture;
@@ -826,4 +834,43 @@ bool CGraphicsDevice::ReadTexturePixels(unsigned texture, int x, int y, int w, i
   }
   SetRenderTarget(previous);
   return ok;
+}
+
+bool CGraphicsDevice::CopyTexturePart(unsigned source, int xs, int ys, int w, int h, unsigned destination, int x,
+                                      int y) {
+  if (!d_created || source == 0 || destination == 0 || w <= 0 || h <= 0) return false;
+  Flush();
+  unsigned previous = d_target;
+  // Makes sure both textures have their framebuffers.
+  if (!SetRenderTarget(source) || !SetRenderTarget(destination)) {
+    SetRenderTarget(previous);
+    return false;
+  }
+  glDisable(GL_SCISSOR_TEST);
+  if (source != destination) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d_targets[source].fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d_targets[destination].fbo);
+    glBlitFramebuffer(xs, ys, xs + w, ys + h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  } else {
+    // A blit within one framebuffer is undefined where the rectangles
+    // overlap; the copy goes through a scratch texture instead.
+    GLuint scratch = 0, fbo = 0;
+    glGenTextures(1, &scratch);
+    glBindTexture(GL_TEXTURE_2D, scratch);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scratch, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d_targets[source].fbo);
+    glBlitFramebuffer(xs, ys, xs + w, ys + h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d_targets[destination].fbo);
+    glBlitFramebuffer(0, 0, w, h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &scratch);
+  }
+  glEnable(GL_SCISSOR_TEST);
+  SetRenderTarget(previous);
+  BindTarget();
+  return true;
 }

@@ -135,6 +135,9 @@ class CGraphicsDevice {
   void ForgetRenderTarget(unsigned texture);
   // Pixels of a texture, rows from the top; false outside it.
   bool ReadTexturePixels(unsigned texture, int x, int y, int w, int h, TBitmap32& out);
+  // Plain copy (alpha included, no blending) of a rectangle of one render
+  // target texture to a point of another; the rectangle must lie inside both.
+  bool CopyTexturePart(unsigned source, int xs, int ys, int w, int h, unsigned destination, int x, int y);
 
   // Called before a reset, when render targets other than the screen are
   // lost (drawing surfaces register here).

@@ -1,11 +1,21 @@
 // quillon: plays a game data block, either bound to this executable or named as the
-// first argument.
+// first argument. `quillon --summary GAME.qlg` prints what the block holds instead.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "data/Data_Text.h"
+#include "datafiles/File_Secure.h"
+#include "datafiles/Function_File.h"
+#include "platform/Platform_MessageBox.h"
+#include "runner/Run_Init.h"
 #include "runner/Run_Load.h"
+#include "runner/Run_Main.h"
+#include "runner/Run_Temp.h"
+#include "script/Code_Init.h"
+#include "script/Code_Variable.h"
+#include "world/World_Variables.h"
 
 namespace {
 
@@ -25,24 +35,74 @@ std::string Summary(const CGameData& game) {
   return line;
 }
 
+void ShowMessage(std::string_view text) { PlatformMessageBox("Quillon", text); }
+
+std::vector<std::u16string> Parameters(int argc, char** argv, int first) {
+  std::vector<std::u16string> p;
+  p.push_back(Utf8ToUtf16(argv[0]));
+  for (int i = first; i < argc; ++i) p.push_back(Utf8ToUtf16(argv[i]));
+  return p;
+}
+
+int Play(CGameData& game) {
+  int status = 0;
+  try {
+    if (!InitialiseGame(game, ShowMessage)) return 1;
+    RunGame();
+  } catch (const std::exception&) {
+    ShowMessage("Unexpected error occured when running the game.");
+    status = 1;
+  }
+  CleanUpGame(game);
+  std::fflush(stdout);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  TempFolderCreate(ec ? std::string(".") : exe.parent_path().string());
+  SecureModeInit();
+  CodeInitialize();
+  WorldVariablesBind();
+  BuiltinVarBind(u"temp_directory", [](CInstance*, int32_t, RValue& v) {
+    v = RValue(Utf8ToUtf16(TempFolder()));
+    return true;
+  }, nullptr);
+  BuiltinVarBind(u"secure_mode", [](CInstance*, int32_t, RValue& v) {
+    v = RValue(SecureMode() ? 1.0 : 0.0);
+    return true;
+  }, nullptr);
+
   CGameData game;
   bool loaded;
+  bool summary = false;
   std::vector<uint8_t> self;
   bool self_read = ReadWholeFile("/proc/self/exe", self);
   if (self_read && FindBoundBlock(self)) {
     // Every argument belongs to the game.
+    FileLibrarySetParameters(Parameters(argc, argv, 1));
     loaded = LoadGameBytes(std::move(self), game);
-  } else if (argc >= 2) {
-    self.clear();
-    loaded = LoadGameFile(argv[1], game);
   } else {
-    std::fprintf(stderr, "usage: quillon GAME.qlg [parameters...]\n");
-    return 2;
+    int first = 1;
+    if (argc >= 2 && std::string(argv[1]) == "--summary") {
+      summary = true;
+      first = 2;
+    }
+    if (argc <= first) {
+      std::fprintf(stderr, "usage: quillon [--summary] GAME.qlg [parameters...]\n");
+      return 2;
+    }
+    self.clear();
+    FileLibrarySetParameters(Parameters(argc, argv, first + 1));
+    loaded = LoadGameFile(argv[first], game);
   }
   if (!loaded) return 1;
-  std::printf("%s\n", Summary(game).c_str());
-  return 0;
+  if (summary) {
+    std::printf("%s\n", Summary(game).c_str());
+    return 0;
+  }
+  return Play(game);
 }

@@ -7,10 +7,12 @@
 #include "script/Function_Math.h"
 #include "script/Function_String.h"
 
+#include "graphics/Function_Graphics.h"
 #include "graphics/Graphics_Functions.h"
 #include "graphics/Graphics_TextFunctions.h"
 #include "sound/Function_Sound.h"
 #include "world/Input_Functions.h"
+#include "world/Instance_Main.h"
 #include "world/Path_Main.h"
 
 void DebugFunctionsRegister();
@@ -29,8 +31,10 @@ void FunctionsRegisterAll() {
   RegisterFileFunctions();
   RegisterDateFunctions();
   RegisterDisplayFunctions();
+  RegisterGraphicsFunctions();
   RegisterFontFunctions();
   RegisterInputFunctions();
   RegisterSoundFunctions();
+  RegisterWorldFunctions();
   RegisterPathFunctions();
 }

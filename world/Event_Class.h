@@ -4,7 +4,12 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include "data/Data_Stream.h"
+#include "script/Code_Value.h"
+
+class CCode;
 
 class CAction {
  public:
@@ -28,6 +33,11 @@ class CAction {
   int act_argstringcount = kMaxArguments;  // how many argument texts are stored
   std::array<std::u16string, kMaxArguments> act_argstring;
   bool act_isnot = false;
+  // Compiled form (made once at start-up; the texts are emptied then).
+  std::shared_ptr<CCode> act_codecode;
+  std::array<RValue, kMaxArguments> act_argvalue;
+  std::array<std::shared_ptr<CCode>, kMaxArguments> act_argcode;
+  bool act_compiled = false;
 
   void Clear() { *this = CAction(); }
   // False for a wrong version or more than 8 stored argument kinds or texts.

@@ -39,7 +39,7 @@ TEST(Command, BuildThenPlayAndBind) {
   fs::path game = tmp.Path() / "hello.qlg", exe = tmp.Path() / "hello";
   RRun build = RunCommand(Bin("quillon-pack") + " build " + Example() + " -o " + Quote(game));
   ASSERT_EQ(build.status, 0) << build.output;
-  RRun play = RunCommand(Bin("quillon") + " " + Quote(game));
+  RRun play = RunCommand(Bin("quillon") + " --summary " + Quote(game));
   EXPECT_EQ(play.status, 0);
   EXPECT_EQ(play.output, kHelloSummary);
 
@@ -48,7 +48,9 @@ TEST(Command, BuildThenPlayAndBind) {
   struct stat st {};
   ASSERT_EQ(::stat(exe.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0755u);
-  RRun bound = RunCommand(Quote(exe) + " some game arguments");
+  // The runner reads the block behind a bound executable as well (playing it
+  // would run the example, which does not end by itself).
+  RRun bound = RunCommand(Bin("quillon") + " --summary " + Quote(exe));
   EXPECT_EQ(bound.status, 0);
   EXPECT_EQ(bound.output, kHelloSummary);
 

@@ -1,7 +1,6 @@
 // An instance following a path started by script code.
 #include <gtest/gtest.h>
 
-#if __has_include("world/Instance_Path.h")
 
 #include "script/Code_Function.h"
 #include "data/Data_Text.h"
@@ -83,5 +82,3 @@ TEST(InstanceMotion, StepsAndRoutesInAnEmptyRoom) {
 }
 
 }  // namespace
-
-#endif

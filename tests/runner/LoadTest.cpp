@@ -212,7 +212,7 @@ const std::string kSummary =
 TEST(Runner, PlaysAGameFile) {
   std::string game = testing::TempDir() + "/fixture.qlg";
   WriteFile(game, WriteGame(MakeFixtureGame()));
-  RRun r = RunProgram(kRunner, "'" + game + "' extra");
+  RRun r = RunProgram(kRunner, "--summary '" + game + "' extra");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, kSummary);
 }
@@ -240,7 +240,9 @@ TEST(Runner, BoundExecutablePlaysItsOwnBlock) {
   std::vector<uint8_t> exe;
   ASSERT_TRUE(ReadWholeFile(kRunner, exe));
   size_t offset = exe.size();
-  std::vector<uint8_t> block = WriteGame(MakeFixtureGame());
+  CGameData game = MinimalGame();
+  game.g_rooms.Get(0)->r_code = u"show_debug_message(\"bound game plays\"); game_end()";
+  std::vector<uint8_t> block = WriteGame(game);
   exe.insert(exe.end(), block.begin(), block.end());
   AppendBlockTrailer(exe, offset);
   std::string bound = testing::TempDir() + "/bound_game";
@@ -248,7 +250,7 @@ TEST(Runner, BoundExecutablePlaysItsOwnBlock) {
   ASSERT_EQ(chmod(bound.c_str(), 0755), 0);
   RRun r = RunProgram(bound, "/nonexistent/argument/for/the/game");  // arguments go to the game
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, kSummary);
+  EXPECT_EQ(r.out, "bound game plays\n");
 }
 
 }  // namespace

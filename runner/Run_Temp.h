@@ -1,0 +1,10 @@
+#pragma once
+// The runner's temporary folder: created at start, removed with everything in
+// it at exit, also after a failure or a terminating signal.
+#include <string>
+
+// Base: the first line of "tempdir.txt" beside the executable, else $TMPDIR,
+// else /tmp. Shows the runner's message and returns false when no folder could be made.
+bool TempFolderCreate(const std::string& exe_dir);
+const std::string& TempFolder();
+void TempFolderRemove();
