@@ -13,6 +13,7 @@
 #include "sound/Function_Sound.h"
 #include "world/Input_Functions.h"
 #include "world/Instance_Main.h"
+#include "world/Path_Main.h"
 
 void DebugFunctionsRegister();
 
@@ -35,4 +36,5 @@ void FunctionsRegisterAll() {
   RegisterInputFunctions();
   RegisterSoundFunctions();
   RegisterWorldFunctions();
+  RegisterPathFunctions();
 }

@@ -76,7 +76,7 @@ const std::set<std::string> kPending = {
     "tile_get_background", "tile_set_visible", "tile_set_background", "tile_set_region", "tile_set_position",
     "tile_set_depth", "tile_set_scale", "tile_set_blend", "tile_set_alpha", "tile_add", "tile_find", "tile_exists",
     "tile_delete", "tile_delete_at", "tile_layer_hide", "tile_layer_show", "tile_layer_delete", "tile_layer_shift",
-    "tile_layer_find", "tile_layer_delete_at", "tile_layer_depth", "draw_path",
+    "tile_layer_find", "tile_layer_delete_at", "tile_layer_depth",
 };
 
 TEST(DrawingLibrary, EveryFunctionIsRegisteredOnceWithItsArgumentCount) {
