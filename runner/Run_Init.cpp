@@ -23,6 +23,7 @@
 #include "world/Event_Name.h"
 #include "world/Input_Functions.h"
 #include "world/Object_Main.h"
+#include "world/Path_Main.h"
 #include "world/Room_Main.h"
 #include "world/TimeLine_Main.h"
 #include "world/World_Game.h"
@@ -58,7 +59,10 @@ bool LookupBackground(const std::u16string& n, int32_t& i) {
   i = Backgrounds().Find(n);
   return i >= 0;
 }
-bool LookupPath(const std::u16string& n, int32_t& i) { return g_game && FindName(g_game->g_paths, n, i); }
+bool LookupPath(const std::u16string& n, int32_t& i) {
+  i = PathFind(n);
+  return i >= 0;
+}
 bool LookupFont(const std::u16string& n, int32_t& i) {
   i = Fonts().Find(n);
   return i >= 0;
@@ -223,6 +227,7 @@ bool InitialiseGame(CGameData& game, void (*message)(std::string_view text)) {
   SoundSetTempDirectory(Utf8ToUtf16(TempFolder()));
   SoundTableAdopt(std::move(game.g_sounds));
   ResourcesTakeFrom(game);
+  PathAdoptAll(game);
   auto fail = [&](const char* text) {
     message(text);
     return false;

@@ -4,6 +4,7 @@
 
 #include "script/Code_Constant.h"
 #include "script/Code_Error.h"
+#include "script/Code_Exec.h"
 #include "script/Code_Function.h"
 #include "script/Code_Lexer.h"
 #include "script/Code_Operator.h"
@@ -139,7 +140,11 @@ class CParser {
     ~RNest() { --n_p.p_nest; }
     CParser& n_p;
   };
-  bool NestOk() { return p_nest <= CODE_MAX_DEPTH || Fail(kTooDeep); }
+  // The depth bound alone is not enough where frames are large (sanitizer
+  // builds, small thread stacks): the stack itself is checked too.
+  bool NestOk() {
+    return (p_nest <= CODE_MAX_DEPTH && ExecuteStackRoomLeft()) || Fail(kTooDeep);
+  }
 
   bool Block(RToken& node) {
     Next();  // '{'
