@@ -1,7 +1,6 @@
 #include "runner/Run_Main.h"
 
 #include <cstdio>
-#include <exception>
 
 #include "data/Data_Game.h"
 #include "graphics/Graphics_Sync.h"
@@ -11,6 +10,7 @@
 #include "script/Code_Main.h"
 #include "script/Code_Variable.h"
 #include "script/Function_Random.h"
+#include "sound/Sound_DirectX.h"
 #include "world/Event_Perform.h"
 #include "world/Input_State.h"
 #include "world/Room_Main.h"
@@ -183,32 +183,29 @@ void MainLoop() {
   s.fps = 0;
   PumpMessages();
   while (s.running && !s.paused) {
-    try {
-      OneFrame();
-      int64_t n = TimerNow();
-      if (n < t) t = n;
-      CLiveRoom* room = s.room;
-      if (room && room->r_room.r_speed < 1) room->r_room.r_speed = 1;
-      int64_t frame = 1000000 / (room ? room->r_room.r_speed : 30);
-      int64_t wait = frame - (n - t);
-      if (wait < 0) wait = 0;
-      if (wait >= 1000000) wait = 1000000;
-      TimerWait(wait);
-      t = n + wait;
-      if (t < start) start = t;
-      if (t / 1000000 > start / 1000000) {
-        s.fps = count;
-        count = 0;
-        start = t;
-      }
-      ++count;
-      // Debug messages reach a watching process frame by frame.
-      std::fflush(stdout);
-      if (!HandleRequest()) return;
-      PumpMessages();
-    } catch (const std::exception&) {
-      // A failing frame is dropped; the next one goes on.
+    OneFrame();
+    SoundUpdate();
+    int64_t n = TimerNow();
+    if (n < t) t = n;
+    CLiveRoom* room = s.room;
+    if (room && room->r_room.r_speed < 1) room->r_room.r_speed = 1;
+    int64_t frame = 1000000 / (room ? room->r_room.r_speed : 30);
+    int64_t wait = frame - (n - t);
+    if (wait < 0) wait = 0;
+    if (wait >= 1000000) wait = 1000000;
+    TimerWait(wait);
+    t = n + wait;
+    if (t < start) start = t;
+    if (t / 1000000 > start / 1000000) {
+      s.fps = count;
+      count = 0;
+      start = t;
     }
+    ++count;
+    // Debug messages reach a watching process frame by frame.
+    std::fflush(stdout);
+    if (!HandleRequest()) return;
+    PumpMessages();
   }
 }
 
