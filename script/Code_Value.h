@@ -33,11 +33,15 @@ struct RValue {
   }
   RValue(RValue&& o) noexcept : kind(o.kind), val(o.val), txt(o.txt) { o.txt = nullptr; }
   RValue& operator=(const RValue& o) {
-    if (o.txt) ++o.txt->t_refs;
+    // Read everything from o before releasing: o may be this very value.
+    RText* shared = o.txt;
+    if (shared) ++shared->t_refs;
+    const int32_t k = o.kind;
+    const double v = o.val;
     Release();
-    kind = o.kind;
-    val = o.val;
-    txt = o.txt;
+    kind = k;
+    val = v;
+    txt = shared;
     return *this;
   }
   RValue& operator=(RValue&& o) noexcept {

@@ -132,3 +132,15 @@ TEST(VariableNames, IndicesAndNames) {
 }
 
 }  // namespace
+
+TEST(Value, CopiesShareTextAndSelfAssignmentKeepsIt) {
+  RValue a(std::u16string(u"text"));
+  RValue& same = a;
+  a = same;
+  EXPECT_TRUE(a.IsString());
+  EXPECT_EQ(a.Text(), u"text");
+  RValue b;
+  b = a;
+  a.SetReal(2);
+  EXPECT_EQ(b.Text(), u"text");
+}
