@@ -89,7 +89,7 @@ std::vector<uint8_t> MakeGif(int w, int h, const std::vector<RGifFrame>& frames)
   return out;
 }
 
-struct RBmpSpec {
+struct RBmpLayout {
   int info = 40, w = 1, h = 1, bpp = 24;
   uint32_t compression = 0;
   std::vector<uint8_t> extra;  // masks after the header or palette entries
@@ -99,7 +99,7 @@ struct RBmpSpec {
 void Put16(std::vector<uint8_t>& b, uint32_t v) { b.push_back(v & 255); b.push_back((v >> 8) & 255); }
 void Put32(std::vector<uint8_t>& b, uint32_t v) { Put16(b, v & 0xFFFF); Put16(b, v >> 16); }
 
-std::vector<uint8_t> MakeBmp(const RBmpSpec& s) {
+std::vector<uint8_t> MakeBmp(const RBmpLayout& s) {
   std::vector<uint8_t> b = {'B', 'M'};
   const uint32_t offset = 14 + s.info + static_cast<uint32_t>(s.extra.size());
   Put32(b, offset + static_cast<uint32_t>(s.pixels.size()));
@@ -311,7 +311,7 @@ TEST(BmpFile, DecodesDepthsPalettesMasksAndRowOrders) {
   };
   struct Case {
     const char* name;
-    RBmpSpec spec;
+    RBmpLayout layout;
     std::vector<TColor32> expect;  // rows from the top
   };
   const std::vector<Case> cases = {
@@ -352,7 +352,7 @@ TEST(BmpFile, DecodesDepthsPalettesMasksAndRowOrders) {
        {kGreen, kBlue, kGreen, kClear}},
   };
   for (const Case& c : cases) {
-    const std::vector<uint8_t> bytes = MakeBmp(c.spec);
+    const std::vector<uint8_t> bytes = MakeBmp(c.layout);
     TBitmap32 bm;
     ASSERT_TRUE(BitmapFromBmpBytes(bytes.data(), bytes.size(), bm)) << c.name;
     EXPECT_EQ(bm.s_data, c.expect) << c.name;
