@@ -1,5 +1,7 @@
 // The libraries seen from game code: programs run through quillon-eval.
 #include <gtest/gtest.h>
+
+#include "tests/common/Eval_Run.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,28 +13,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-struct REvalResult {
-  std::string out, err;
-};
-
-REvalResult Eval(const std::string& code) {
-  fs::path work = fs::temp_directory_path() / ("quillon-libs-eval-" + std::to_string(getpid()));
-  fs::create_directories(work);
-  std::ofstream(work / "main.qls", std::ios::binary) << code;
-  std::string command = "cd " + work.string() + " && " + (fs::path(QUILLON_BINARY_DIR) / "quillon-eval").string() +
-                        " main.qls >out.txt 2>err.txt";
-  int status = std::system(command.c_str());
-  (void)status;
-  auto read = [&](const char* name) {
-    std::ifstream in(work / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  };
-  REvalResult r{read("out.txt"), read("err.txt")};
-  fs::remove_all(work);
-  return r;
-}
+REvalResult Eval(const std::string& code) { return EvalRun(code, "libs"); }
 }  // namespace
 
 TEST(Eval, RandomSequenceIsReproducible) {
