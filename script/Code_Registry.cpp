@@ -14,6 +14,7 @@
 #include "world/Input_Functions.h"
 #include "world/Instance_Main.h"
 #include "world/Path_Main.h"
+#include "runner/Run_Save.h"
 
 void DebugFunctionsRegister();
 
@@ -37,4 +38,5 @@ void FunctionsRegisterAll() {
   RegisterSoundFunctions();
   RegisterWorldFunctions();
   RegisterPathFunctions();
+  RegisterSavedGameFunctions();
 }
