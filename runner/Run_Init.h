@@ -11,6 +11,12 @@ class CGameData;
 bool InitialiseGame(CGameData& game, void (*message)(std::string_view text));
 void CleanUpGame(CGameData& game);
 
+// The whole run of a loaded game: initialise, play, clean up. Returns the exit
+// status: 0, or 1 when the start failed or an exception escaped ("Unexpected
+// error occured when running the game." to `message`). A failed run skips the
+// clean-up, as a failed start does.
+int PlayLoadedGame(CGameData& game, void (*message)(std::string_view text));
+
 // Included files.
 int IncludedFileFind(const std::u16string& name);
 void IncludedFilePrepare(int index);

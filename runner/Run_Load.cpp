@@ -4,10 +4,12 @@
 #include <fstream>
 
 #include "platform/Platform_MessageBox.h"
+#include "runner/Run_Helper.h"
 
 namespace {
 
 TProgressHook g_progress;
+std::optional<std::string> g_helper_folder;
 
 void Show(const TMessageHook& message, std::string_view text) {
   if (message) message(text);
@@ -18,7 +20,13 @@ void Show(const TMessageHook& message, std::string_view text) {
 // visible state is "Loading" at 0.
 void SetUpLoadingDisplay(const RGameSettings&) { ShowProgress(0, u"Loading"); }
 
+bool WriteHelperLibrary(std::u16string_view name, const CStream& bytes) {
+  return !g_helper_folder || HelperLibraryWrite(*g_helper_folder, name, bytes);
+}
+
 }  // namespace
+
+void SetHelperLibraryFolder(std::string folder) { g_helper_folder = std::move(folder); }
 
 void SetProgressHook(TProgressHook hook) { g_progress = std::move(hook); }
 
@@ -34,6 +42,7 @@ bool LoadGameBlock(CStream block, CGameData& game, const TMessageHook& message, 
     RLoadHooks hooks;
     hooks.progress = ShowProgress;
     hooks.settings_read = SetUpLoadingDisplay;
+    hooks.helper_library = WriteHelperLibrary;
     status = game.ReadBlock(block, hooks);
   } catch (const std::exception&) {
     Show(message, "Failed to load the game data. File seems corrupted.");
