@@ -1,6 +1,7 @@
 #include "runner/Run_Load.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/Platform_MessageBox.h"
@@ -85,15 +86,21 @@ void AppendBlockTrailer(std::vector<uint8_t>& bytes, uint64_t offset) {
   bytes.insert(bytes.end(), kBlockTrailerMagic.begin(), kBlockTrailerMagic.end());
 }
 
+// Read in pieces until the end, so that what is not a regular file (a folder,
+// a pipe) fails or reads as it is, instead of being trusted for its size.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  if (size < 0) return false;
-  in.seekg(0, std::ios::beg);
-  bytes.resize(static_cast<size_t>(size));
-  return static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), size));
+  bytes.clear();
+  std::error_code ec;
+  uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec) bytes.reserve(size);
+  std::vector<char> piece(1 << 16);
+  while (in) {
+    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    bytes.insert(bytes.end(), piece.data(), piece.data() + in.gcount());
+  }
+  return in.eof() && !in.bad();
 }
 
 bool LoadGameBytes(std::vector<uint8_t> bytes, CGameData& game, const TMessageHook& message) {
