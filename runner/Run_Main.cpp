@@ -4,7 +4,9 @@
 
 #include "data/Data_Game.h"
 #include "graphics/Graphics_Sync.h"
+#include "graphics/Graphics_Transition.h"
 #include "platform/Platform_Window.h"
+#include "runner/Run_ScreenHooks.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"
@@ -54,6 +56,7 @@ void LeaveRoom(bool gameend) {
   RRunState& s = RunState();
   CLiveRoom* room = s.room;
   if (!room) return;
+  TransitionPrepare(s.transition_kind);  // the old room's last picture
   room->RemoveMarked();
   int32_t saved = s.room_request;
   s.room_request = REQUEST_NONE;
@@ -87,6 +90,12 @@ void RunCreationCode(CInstance* inst, const std::u16string& roomname) {
     ErrorShow(u"EXECUTION ERROR in creation code for instance " + where + u"\r" + ErrorMessage(), false);
     ErrorClearFlag();
   }
+}
+
+// The new room's first frame: a prepared transition plays in its place.
+void PresentFirstFrame() {
+  if (TransitionExists(TransitionActiveKind())) TransitionShow();
+  else if (g_hooks.h_end_frame) g_hooks.h_end_frame();
 }
 
 void EnterRoom(int32_t index, bool gamestart) {
@@ -134,9 +143,11 @@ void EnterRoom(int32_t index, bool gamestart) {
   PerformEventAll(EV_OTHER, EV_ROOM_START);
   if (!RequestPending() && s.automatic_draw) {
     if (StepHooks().h_draw_room) StepHooks().h_draw_room();
-    if (g_hooks.h_end_frame) g_hooks.h_end_frame();
+    PresentFirstFrame();
     if (g_hooks.h_begin_frame) g_hooks.h_begin_frame();
     s.transition_kind = 0;
+  } else {
+    TransitionDrop();  // its picture would otherwise keep receiving the drawing
   }
 }
 
@@ -271,6 +282,7 @@ void GameEnd() {
 void RunGame() {
   RRunState& s = RunState();
   SetCloseHandler(CloseButton);
+  InstallScreenHooks();
   if (!s.running) {
     s.running = true;
     GameStart();
