@@ -239,6 +239,8 @@ bool InitialiseGame(CGameData& game, void (*message)(std::string_view text)) {
   ShowProgress(50, u"Extracting included files");
   for (size_t i = 0; i < game.g_datafiles.size(); ++i) IncludedFilePrepare(static_cast<int>(i));
   ShowProgress(55, u"Preparing extension pacakges");
+  if (g_hooks.h_prepare_extensions && !g_hooks.h_prepare_extensions(game))
+    return fail("Failed to prepare extension packages.");
   ShowProgress(60, u"Preparing constants");
   UserConstants().clear();
   for (const RConstant& c : game.g_constants) UserConstants().emplace_back(c.name, c.value);

@@ -26,6 +26,7 @@ void IncludedFileRemove(int index);
 
 // What graphics preparation adds; absent, the game runs without a window.
 struct RInitHooks {
+  bool (*h_prepare_extensions)(CGameData& game) = nullptr;  // false: the start fails
   bool (*h_prepare_graphics)(CGameData& game) = nullptr;  // shows its own messages
   void (*h_release_graphics)() = nullptr;
 };

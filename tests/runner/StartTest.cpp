@@ -170,6 +170,20 @@ TEST(Run, AFrameThatThrowsIsDroppedAndTheGameGoesOn) {
   EXPECT_GE(g_end_frames, 2);
 }
 
+bool FailingExtensions(CGameData&) { return false; }
+
+TEST(Run, ExtensionPackagesThatCannotBePreparedStopTheStart) {
+  CodeInitialize();
+  WorldVariablesBind();
+  InitHooks().h_prepare_extensions = FailingExtensions;
+  CGameData g = StepsGame();
+  g_messages.clear();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(PlayLoadedGame(g, Collect), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(g_messages, "Failed to prepare extension packages.\n");
+}
+
 TEST(Run, AnExceptionOutsideTheFramesEndsTheRunWithTheMessage) {
   CodeInitialize();
   WorldVariablesBind();
