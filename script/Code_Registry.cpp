@@ -4,6 +4,7 @@
 #include "datafiles/Function_File.h"
 #include "script/Code_Script.h"
 #include "script/Function_Date.h"
+#include "script/Function_Game.h"
 #include "script/Function_Math.h"
 #include "script/Function_String.h"
 
@@ -37,4 +38,5 @@ void FunctionsRegisterAll() {
   RegisterSoundFunctions();
   RegisterWorldFunctions();
   RegisterPathFunctions();
+  RegisterGameFunctions();
 }
