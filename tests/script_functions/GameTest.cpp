@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/Platform_System.h"
+#include "platform/Platform_Window.h"
 #include "tests/common/Eval_Run.h"
 #include "tests/script_functions/Call.h"
 
@@ -63,6 +64,11 @@ TEST(GameFunctions, ClipboardWithoutVideoIsEmpty) {
 
 TEST(GameFunctions, WindowHandleAndTitle) {
   EXPECT_EQ(Call("window_handle", {}).val, 0);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  if (PlatformWindow().Create(u"game", 0, 0, 64, 48)) {
+    EXPECT_GT(Call("window_handle", {}).val, 0);
+    PlatformVideoQuit();
+  }
   Call("set_application_title", {S("My game")});
   Call("set_application_title", {RValue(3.0)});
   EXPECT_EQ(ApplicationTitle(), u"My game");
