@@ -3,7 +3,6 @@
 
 #include <sys/stat.h>
 
-#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -26,22 +25,23 @@ namespace {
 // the running script's name stay those of the caller.
 class CArgumentSwap {
  public:
-  CArgumentSwap(const RValue* values, int count) {
-    RValue* slots = ScriptArgs();
+  CArgumentSwap(const RValue* values, int count) : a_slots(ScriptArgs()) {
     for (int i = 0; i < MAX_ARGUMENTS; ++i) {
-      a_saved[i] = slots[i];
-      if (i < count) slots[i] = values[i];
-      else slots[i].SetReal(0);
+      a_saved[i] = a_slots[i];
+      if (i < count) a_slots[i] = values[i];
+      else a_slots[i].SetReal(0);
     }
     ++g_script_arg_writes;
   }
   ~CArgumentSwap() {
-    RValue* slots = ScriptArgs();
-    for (int i = 0; i < MAX_ARGUMENTS; ++i) slots[i] = std::move(a_saved[i]);
+    for (int i = 0; i < MAX_ARGUMENTS; ++i) a_slots[i] = std::move(a_saved[i]);
     ++g_script_arg_writes;
   }
+  CArgumentSwap(const CArgumentSwap&) = delete;
+  CArgumentSwap& operator=(const CArgumentSwap&) = delete;
 
  private:
+  RValue* a_slots;
   RValue a_saved[MAX_ARGUMENTS];
 };
 

@@ -65,9 +65,10 @@ TEST(GameFunctions, ClipboardWithoutVideoIsEmpty) {
 TEST(GameFunctions, WindowHandleAndTitle) {
   EXPECT_EQ(Call("window_handle", {}).val, 0);
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  // The window stays until the process ends: closing video here unloads
+  // system libraries whose allocations the leak checker cannot place.
   if (PlatformWindow().Create(u"game", 0, 0, 64, 48)) {
     EXPECT_GT(Call("window_handle", {}).val, 0);
-    PlatformVideoQuit();
   }
   Call("set_application_title", {S("My game")});
   Call("set_application_title", {RValue(3.0)});
