@@ -4,6 +4,7 @@
 #include "datafiles/Function_File.h"
 #include "script/Code_Script.h"
 #include "script/Function_Date.h"
+#include "script/Function_Game.h"
 #include "script/Function_Math.h"
 #include "script/Function_String.h"
 
@@ -38,5 +39,7 @@ void FunctionsRegisterAll() {
   RegisterSoundFunctions();
   RegisterWorldFunctions();
   RegisterPathFunctions();
+  RegisterTileFunctions();
+  RegisterGameFunctions();
   RegisterSavedGameFunctions();
 }
