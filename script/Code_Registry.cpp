@@ -5,6 +5,7 @@
 #include "effects/Function_Motion.h"
 #include "script/Code_Script.h"
 #include "script/Function_Date.h"
+#include "script/Function_Game.h"
 #include "script/Function_Math.h"
 #include "script/Function_String.h"
 
@@ -38,5 +39,7 @@ void FunctionsRegisterAll() {
   RegisterSoundFunctions();
   RegisterWorldFunctions();
   RegisterPathFunctions();
+  RegisterTileFunctions();
+  RegisterGameFunctions();
   RegisterPlacementFunctions();
 }
