@@ -1,12 +1,15 @@
 // Whole rooms drawn and compared with reference pictures, and the rules of
 // drawing that a picture cannot show: the depth merge with particles, views
-// and the view-port table, the region size and the caption. Set
+// and the view-port table, the region size and the caption; and the display
+// mode that a game's settings ask for when the window is prepared. Set
 // QUILLON_UPDATE_REFERENCES=1 to write the pictures anew (then look at them
 // before committing).
 #include "Room_Fixture.h"
 
 #include <vector>
 
+#include "graphics/Graphics_Runner.h"
+#include "runner/Run_Settings.h"
 #include "tests/common/Reference_Image.h"
 
 namespace {
@@ -260,6 +263,38 @@ TEST_F(RoomTest, CaptionShowsScoreLivesAndHealthAsAsked) {
   // Drawing the room puts it on the window.
   DrawRoom();
   EXPECT_EQ(GameWindow().Caption(), u"Cave Lives: 3 Health: 62");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GraphicsPrepare, DisplayModeFromTheSettings) {
+  struct Case {
+    const char* name;
+    bool set;
+    int depth, resolution, frequency;
+    RWantedMode mode;
+  };
+  const Case cases[] = {
+      {"no change asked", false, 2, 4, 3, {}},
+      {"every part", true, 2, 4, 3, {1024, 768, 85, 32}},
+      {"16 bits, smallest size", true, 1, 1, 0, {320, 240, 0, 16}},
+      {"largest size, fastest rate", true, 0, 6, 5, {1600, 1200, 120, 0}},
+      {"values out of range change nothing", true, 3, 7, -1, {}},
+  };
+  for (const Case& c : cases) {
+    RGameSettings s;
+    s.SetResolution = c.set;
+    s.ColorDepth = c.depth;
+    s.Resolution = c.resolution;
+    s.Frequency = c.frequency;
+    RWantedMode m = WantedDisplayMode(s);
+    EXPECT_EQ(m.w, c.mode.w) << c.name;
+    EXPECT_EQ(m.h, c.mode.h) << c.name;
+    EXPECT_EQ(m.frequency, c.mode.frequency) << c.name;
+    EXPECT_EQ(m.depth, c.mode.depth) << c.name;
+  }
 }
 
 }  // namespace
