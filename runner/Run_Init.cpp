@@ -15,6 +15,7 @@
 #include "runner/Run_Load.h"
 #include "runner/Run_Main.h"
 #include "runner/Run_Priority.h"
+#include "runner/Run_Save.h"
 #include "runner/Run_Temp.h"
 #include "script/Code_Constant.h"
 #include "script/Code_Error.h"
@@ -224,6 +225,7 @@ bool InitialiseGame(CGameData& game, void (*message)(std::string_view text)) {
   CopyCodeSettings(game.g_settings);
   InstallErrorHooks();
   InstallLookups();
+  SavedGamesInstall();
   FileLibrarySetGameId(game.g_gameid);
   FileLibrarySetIncludedFiles(RIncludedFileHooks{IncludedExists, IncludedPrepare, IncludedExport, IncludedDiscard});
   SoundSetTempDirectory(Utf8ToUtf16(TempFolder()));

@@ -2,8 +2,10 @@
 
 #include "datafiles/Data_Structures.h"
 #include "datafiles/Function_File.h"
+#include "effects/Function_Motion.h"
 #include "script/Code_Script.h"
 #include "script/Function_Date.h"
+#include "script/Function_Game.h"
 #include "script/Function_Math.h"
 #include "script/Function_String.h"
 
@@ -14,6 +16,7 @@
 #include "world/Input_Functions.h"
 #include "world/Instance_Main.h"
 #include "world/Path_Main.h"
+#include "runner/Run_Save.h"
 
 void DebugFunctionsRegister();
 
@@ -38,4 +41,7 @@ void FunctionsRegisterAll() {
   RegisterWorldFunctions();
   RegisterPathFunctions();
   RegisterTileFunctions();
+  RegisterGameFunctions();
+  RegisterPlacementFunctions();
+  RegisterSavedGameFunctions();
 }

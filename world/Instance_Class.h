@@ -4,9 +4,11 @@
 // (speed with direction, hspeed with vspeed, the bounding box) consistent.
 #include <array>
 #include <cstdint>
+#include <cstddef>
 #include <string>
 
 #include "script/Code_Variable.h"
+#include "world/Instance_Index.h"
 
 struct RBox {
   int left = -100000, top = -100000, right = -100000, bottom = -100000;
@@ -58,6 +60,7 @@ class CInstance {
   bool i_timelinerunning = false;
   bool i_timelineloop = false;
   std::u16string i_initcode;
+  RIndexLink i_indexlink;  // where the room's spatial index keeps this instance; never copied
 
   CInstance() = default;
   // A new instance of an object at a place, with the object's defaults.
@@ -84,6 +87,14 @@ class CInstance {
     if (index >= 0 && index < kAlarms) i_timer[index] = value;
   }
   int Getimagenumber() const;
+
+  // ---- saved games ----
+  // The snapshot keeps the bounding box as it was; the object reference is
+  // restored from the object index.
+  void SaveToStream(CStream& stream) const;
+  void LoadFromStream(CStream& stream);
+  // The fewest bytes a snapshot can take (an empty text and a skipped variable list).
+  static constexpr size_t kSnapshotMinBytes = 364;
 
   // ---- motion ----
   void AddTo_Speed(double amount, double direction);

@@ -19,6 +19,7 @@ class CLiveRoom {
   std::vector<std::vector<CInstance*>> r_obj_instance;
   std::vector<std::vector<CInstance*>> r_obj_instance_recursive;
   int32_t r_lasttile = -1;
+  CInstanceIndex r_index;  // bounding boxes of the active instances, for the placement searches
 
   CLiveRoom() = default;
   CLiveRoom(const CLiveRoom&) = delete;
@@ -63,6 +64,12 @@ class CLiveRoom {
 
   // Moves the visible views after the instances they follow (before drawing).
   void FollowViews();
+
+  // ---- saved games ----
+  void SaveGameToStream(CStream& stream) const;
+  // Replaces everything; false for another version or more than 8 layers or views.
+  // A short stream raises the stream's read error.
+  bool LoadGameFromStream(CStream& stream);
 
  private:
   void AppendToLists(CInstance* inst);
