@@ -10,6 +10,7 @@
 namespace {
 
 TProgressHook g_progress;
+TLoadDisplayHook g_loadDisplay;
 std::optional<std::string> g_helper_folder;
 
 void Show(const TMessageHook& message, std::string_view text) {
@@ -19,7 +20,10 @@ void Show(const TMessageHook& message, std::string_view text) {
 
 // The loading display takes its pictures and shape from the settings; its first
 // visible state is "Loading" at 0.
-void SetUpLoadingDisplay(const RGameSettings&) { ShowProgress(0, u"Loading"); }
+void SetUpLoadingDisplay(const RGameSettings& settings, bool debugmode) {
+  if (g_loadDisplay) g_loadDisplay(settings, debugmode);
+  else ShowProgress(0, u"Loading");
+}
 
 bool WriteHelperLibrary(std::u16string_view name, const CStream& bytes) {
   return !g_helper_folder || HelperLibraryWrite(*g_helper_folder, name, bytes);
@@ -30,6 +34,7 @@ bool WriteHelperLibrary(std::u16string_view name, const CStream& bytes) {
 void SetHelperLibraryFolder(std::string folder) { g_helper_folder = std::move(folder); }
 
 void SetProgressHook(TProgressHook hook) { g_progress = std::move(hook); }
+void SetLoadDisplayHook(TLoadDisplayHook hook) { g_loadDisplay = std::move(hook); }
 
 void ShowProgress(int percent, std::u16string_view text) {
   if (g_progress) g_progress(percent, text);
@@ -42,7 +47,7 @@ bool LoadGameBlock(CStream block, CGameData& game, const TMessageHook& message, 
     CInflateBudget budget(inflate_limit);
     RLoadHooks hooks;
     hooks.progress = ShowProgress;
-    hooks.settings_read = SetUpLoadingDisplay;
+    hooks.settings_read = [&game](const RGameSettings& s) { SetUpLoadingDisplay(s, game.g_debugmode); };
     hooks.helper_library = WriteHelperLibrary;
     status = game.ReadBlock(block, hooks);
   } catch (const std::exception&) {

@@ -14,6 +14,10 @@
 using TProgressHook = std::function<void(int percent, std::u16string_view text)>;
 void SetProgressHook(TProgressHook hook);
 void ShowProgress(int percent, std::u16string_view text);
+// Sets the display up from the settings (and the header's debug flag) once they
+// are read; without it the display only gets its first progress step.
+using TLoadDisplayHook = std::function<void(const RGameSettings& settings, bool debugmode)>;
+void SetLoadDisplayHook(TLoadDisplayHook hook);
 
 // The folder the graphics helper library is written into while loading (the
 // temporary folder; empty when none could be made, which fails the load of a game

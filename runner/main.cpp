@@ -8,6 +8,7 @@
 #include "data/Data_Text.h"
 #include "datafiles/File_Secure.h"
 #include "datafiles/Function_File.h"
+#include "graphics/Graphics_Runner.h"
 #include "platform/Platform_MessageBox.h"
 #include "runner/Run_Init.h"
 #include "runner/Run_Load.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
   if (self_read && FindBoundBlock(self)) {
     // Every argument belongs to the game.
     FileLibrarySetParameters(Parameters(argc, argv, 1));
+    GraphicsInstallRunnerHooks();
     loaded = LoadGameBytes(std::move(self), game);
   } else {
     int first = 1;
@@ -90,6 +92,7 @@ int main(int argc, char** argv) {
     }
     self.clear();
     FileLibrarySetParameters(Parameters(argc, argv, first + 1));
+    if (!summary) GraphicsInstallRunnerHooks();
     loaded = LoadGameFile(argv[first], game);
   }
   if (!loaded) return 1;

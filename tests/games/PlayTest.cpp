@@ -28,7 +28,11 @@ TEST(Play, TemporaryFolderComesFromTempdirTxtAndGoesAtExit) {
     std::vector<uint8_t> bytes = WriteGame(b.g);
     std::ofstream(dir + "/game.qlg", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     std::string run = "cd '" + dir + "' && (QUILLON_TEST=1 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ./quillon "
-                      "game.qlg > out.txt 2> err.txt & pid=$!; sleep 1; ls base > during.txt; kill -TERM $pid 2>/dev/null; "
+                      "game.qlg > out.txt 2> err.txt & pid=$!; "
+                      // Until the game has printed both lines (starting the window can take a
+                      // while under sanitizers), or has ended.
+                      "for i in $(seq 300); do [ $(wc -l < out.txt) -ge 2 ] && break; kill -0 $pid 2>/dev/null || "
+                      "break; sleep 0.1; done; ls base > during.txt; kill -TERM $pid 2>/dev/null; "
                       "wait $pid; ls base > after.txt)";
     std::system(run.c_str());
     std::string out = PlayReadText(dir + "/out.txt");
