@@ -1,7 +1,9 @@
 #include "datafiles/Data_Structures.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <iterator>
 
 #include "script/Function_Random.h"
 
@@ -222,11 +224,49 @@ RValue CDS_Map::FindLast() const { return i_numb > 0 ? i_key[i_numb - 1] : RValu
 
 // ---- priority queue ----
 
+namespace {
+bool Ordered(const RValue& priority) { return priority.IsString() || std::isfinite(priority.val); }
+}  // namespace
+
+bool CDS_Priority::ROrderLess::operator()(const ROrderKey& a, const ROrderKey& b) const {
+  const RValue &x = a.priority, &y = b.priority;
+  if (x.IsReal() != y.IsReal()) return x.IsReal();
+  if (x.IsReal()) {
+    if (x.val != y.val) return x.val < y.val;
+  } else if (int c = x.Text().compare(y.Text()); c != 0) {
+    return c < 0;
+  }
+  return a.index < b.index;
+}
+
+void CDS_Priority::Index(int index) {
+  if (Ordered(i_priority[index])) p_order.insert({i_priority[index], index});
+  else ++p_unordered;
+}
+
+void CDS_Priority::Unindex(int index) {
+  if (Ordered(i_priority[index])) p_order.erase({i_priority[index], index});
+  else --p_unordered;
+}
+
+void CDS_Priority::RebuildOrder() {
+  p_order.clear();
+  p_unordered = 0;
+  for (int k = 0; k < i_numb; ++k) Index(k);
+}
+
+void CDS_Priority::Clear() {
+  i_numb = 0;
+  p_order.clear();
+  p_unordered = 0;
+}
+
 void CDS_Priority::Add(const RValue& v, const RValue& priority) {
   Reserve(i_val, i_numb);
   Reserve(i_priority, i_numb);
   i_val[i_numb] = v;
   i_priority[i_numb] = priority;
+  Index(i_numb);
   ++i_numb;
 }
 
@@ -237,7 +277,11 @@ int CDS_Priority::Find(const RValue& v) const {
 }
 
 void CDS_Priority::ChangePriority(const RValue& v, const RValue& priority) {
-  if (int at = Find(v); at >= 0) i_priority[at] = priority;
+  int at = Find(v);
+  if (at < 0) return;
+  Unindex(at);
+  i_priority[at] = priority;
+  Index(at);
 }
 
 RValue CDS_Priority::FindPriority(const RValue& v) const {
@@ -246,23 +290,52 @@ RValue CDS_Priority::FindPriority(const RValue& v) const {
 }
 
 void CDS_Priority::RemoveAt(int index) {
+  Unindex(index);
   --i_numb;
   if (index == i_numb) return;
+  Unindex(i_numb);
   i_val[index] = i_val[i_numb];
   i_priority[index] = i_priority[i_numb];
+  Index(index);
 }
 
 void CDS_Priority::DeleteValue(const RValue& v) {
   if (int at = Find(v); at >= 0) RemoveAt(at);
 }
 
-RValue CDS_Priority::TakeExtreme(int direction, bool remove) {
-  if (i_numb == 0) return {};
+int CDS_Priority::ScanExtreme(int direction) const {
+  if (i_numb == 0) return -1;
   int best = 0;
   for (int k = 1; k < i_numb; ++k)
     if (ValueCompare(i_priority[k], i_priority[best]) == direction) best = k;
-  RValue v = i_val[best];
-  if (remove) RemoveAt(best);
+  return best;
+}
+
+// The comparison's tolerance makes "equal" intransitive, so the scan's pick
+// can depend on storage order. The index answers only when that cannot
+// happen: the exactly equal extreme priorities are separated by more than
+// the tolerance from all others. Then every other priority compares strictly
+// past them and they compare equal among themselves, so the scan settles on
+// the first of them in storage order, which is the first of their run in the
+// index. Otherwise the scan itself decides.
+int CDS_Priority::ExtremeIndex(int direction) const {
+  if (i_numb == 0) return -1;
+  if (p_unordered > 0 || std::isnan(g_precision)) return ScanExtreme(direction);
+  if (direction < 0) {
+    auto first = p_order.begin();
+    auto beyond = p_order.upper_bound({first->priority, INT32_MAX});
+    if (beyond == p_order.end() || ValueCompare(beyond->priority, first->priority) > 0) return first->index;
+  } else {
+    auto run = p_order.lower_bound({std::prev(p_order.end())->priority, INT32_MIN});
+    if (run == p_order.begin() || ValueCompare(std::prev(run)->priority, run->priority) < 0) return run->index;
+  }
+  return ScanExtreme(direction);
+}
+
+RValue CDS_Priority::Take(int index, bool remove) {
+  if (index < 0) return {};
+  RValue v = i_val[index];
+  if (remove) RemoveAt(index);
   return v;
 }
 

@@ -3,6 +3,7 @@
 // kind has its own table; indices of destroyed structures are reused.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,21 +90,42 @@ class CDS_Priority {
   int i_numb = 0;
   RValues i_val;
   RValues i_priority;
-  void Clear() { i_numb = 0; }
+  void Clear();
   int Size() const { return i_numb; }
   void Add(const RValue& v, const RValue& priority);
   void ChangePriority(const RValue& v, const RValue& priority);
   RValue FindPriority(const RValue& v) const;
   void DeleteValue(const RValue& v);
-  RValue DeleteMin() { return TakeExtreme(-1, true); }
-  RValue FindMin() const { return const_cast<CDS_Priority*>(this)->TakeExtreme(-1, false); }
-  RValue DeleteMax() { return TakeExtreme(1, true); }
-  RValue FindMax() const { return const_cast<CDS_Priority*>(this)->TakeExtreme(1, false); }
+  RValue DeleteMin() { return Take(ExtremeIndex(-1), true); }
+  RValue FindMin() const { return const_cast<CDS_Priority*>(this)->Take(ExtremeIndex(-1), false); }
+  RValue DeleteMax() { return Take(ExtremeIndex(1), true); }
+  RValue FindMax() const { return const_cast<CDS_Priority*>(this)->Take(ExtremeIndex(1), false); }
+  // Builds the order index again after the arrays were filled directly.
+  void RebuildOrder();
+  // The entry a scan from index 0 picks: the first whose priority compares
+  // below (direction -1) or above (1) every earlier pick; -1 when empty.
+  int ScanExtreme(int direction) const;
 
  private:
+  // Priorities in exact order (reals, then strings; ties by storage index),
+  // so the extremes are found without a scan. Reals that are not finite
+  // have no place in an exact order; they are only counted.
+  struct ROrderKey {
+    RValue priority;
+    int index;
+  };
+  struct ROrderLess {
+    bool operator()(const ROrderKey& a, const ROrderKey& b) const;
+  };
+  std::set<ROrderKey, ROrderLess> p_order;
+  int p_unordered = 0;
+
   int Find(const RValue& v) const;
+  void Index(int index);
+  void Unindex(int index);
   void RemoveAt(int index);
-  RValue TakeExtreme(int direction, bool remove);
+  int ExtremeIndex(int direction) const;
+  RValue Take(int index, bool remove);
 };
 
 // A region of grid cells, already ordered and clipped; empty when x1 > x2 or y1 > y2.

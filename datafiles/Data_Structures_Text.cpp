@@ -166,6 +166,7 @@ bool DSRead(CDS_Priority& s, const std::u16string& text) {
     fresh.i_numb = in.ReadCount(2 * kMinValueBytes);
     fresh.i_priority = WithSpare(ReadValues(in, fresh.i_numb));
     fresh.i_val = WithSpare(ReadValues(in, fresh.i_numb));
+    fresh.RebuildOrder();
     return true;
   });
 }

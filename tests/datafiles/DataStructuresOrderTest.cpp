@@ -1,0 +1,116 @@
+// The fast indexes of maps and priority queues must answer exactly as the
+// plain scans over sorted and unsorted arrays did, including where the
+// comparison's tolerance makes "equal" intransitive.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "data/Data_Text.h"
+#include "datafiles/Data_Structures.h"
+
+namespace {
+
+struct PrecisionGuard {
+  ~PrecisionGuard() { DSSetPrecision(0.00000001); }
+};
+
+// Priorities and keys from a small pool, so that exact ties, ties within the
+// tolerance, chains of near values, strings and non-finite reals all occur.
+RValue PoolValue(std::mt19937& rng) {
+  static const double reals[] = {0.0, -0.0, 1.0, 1.0 + 0.6e-8, 1.0 + 1.2e-8, 1.0 - 0.6e-8, 2.0, 2.4, 2.8,
+                                 3.2, -5.0, 1e300, 1e-300, 7.0, 7.0 + 1e-12};
+  static const char* texts[] = {"", "a", "ab", "b", "key10", "key2"};
+  int pick = std::uniform_int_distribution<int>(0, 99)(rng);
+  if (pick < 60) return RValue(reals[pick % std::size(reals)]);
+  if (pick < 85) return RValue(U16(texts[pick % std::size(texts)]));
+  if (pick < 95) return RValue(static_cast<double>(pick % 7) * 0.5);
+  static const double odd[] = {INFINITY, -INFINITY, NAN};
+  return RValue(odd[pick % 3]);
+}
+
+void SetRandomPrecision(std::mt19937& rng) {
+  static const double precisions[] = {0.00000001, 0.0, 0.5, 1.0, 1e-13};
+  DSSetPrecision(precisions[std::uniform_int_distribution<int>(0, 4)(rng)]);
+}
+
+// The priority queue as it was: unsorted arrays and a scan for each extreme.
+struct RScanPriority {
+  std::vector<RValue> val, pri;
+  int Extreme(int direction) const {
+    if (val.empty()) return -1;
+    int best = 0;
+    for (int k = 1; k < static_cast<int>(pri.size()); ++k)
+      if (ValueCompare(pri[k], pri[best]) == direction) best = k;
+    return best;
+  }
+  void RemoveAt(int k) {
+    val[k] = val.back();
+    pri[k] = pri.back();
+    val.pop_back();
+    pri.pop_back();
+  }
+  int Find(const RValue& v) const {
+    for (int k = 0; k < static_cast<int>(val.size()); ++k)
+      if (ValueCompare(val[k], v) == 0) return k;
+    return -1;
+  }
+};
+
+void ExpectSame(const RValue& a, const RValue& b) {
+  ASSERT_EQ(a.kind, b.kind);
+  if (a.IsReal()) {
+    ASSERT_TRUE(a.val == b.val || (std::isnan(a.val) && std::isnan(b.val)));
+  } else {
+    ASSERT_EQ(a.Text(), b.Text());
+  }
+}
+
+}  // namespace
+
+TEST(DataStructuresOrder, PriorityExtremesMatchTheScan) {
+  PrecisionGuard guard;
+  std::mt19937 rng(20260613);
+  for (int round = 0; round < 60; ++round) {
+    CDS_Priority p;
+    RScanPriority ref;
+    for (int step = 0; step < 400; ++step) {
+      int op = std::uniform_int_distribution<int>(0, 19)(rng);
+      if (op < 8) {
+        RValue v(static_cast<double>(step)), pri = PoolValue(rng);
+        p.Add(v, pri);
+        ref.val.push_back(v);
+        ref.pri.push_back(pri);
+      } else if (op < 14) {
+        int direction = op % 2 ? 1 : -1;
+        int expected = ref.Extreme(direction);
+        RValue want = expected >= 0 ? ref.val[expected] : RValue();
+        bool remove = op >= 12;
+        RValue got = direction < 0 ? (remove ? p.DeleteMin() : p.FindMin()) : (remove ? p.DeleteMax() : p.FindMax());
+        ExpectSame(got, want);
+        if (remove && expected >= 0) ref.RemoveAt(expected);
+      } else if (op < 16) {
+        RValue v(static_cast<double>(std::uniform_int_distribution<int>(0, step)(rng))), pri = PoolValue(rng);
+        p.ChangePriority(v, pri);
+        if (int k = ref.Find(v); k >= 0) ref.pri[k] = pri;
+      } else if (op < 17) {
+        RValue v(static_cast<double>(std::uniform_int_distribution<int>(0, step)(rng)));
+        p.DeleteValue(v);
+        if (int k = ref.Find(v); k >= 0) ref.RemoveAt(k);
+      } else if (op < 18) {
+        SetRandomPrecision(rng);
+      } else if (op < 19) {
+        CDS_Priority copy;
+        ASSERT_TRUE(DSRead(copy, DSWrite(p)));
+        p = copy;
+      } else if (std::uniform_int_distribution<int>(0, 30)(rng) == 0) {
+        p.Clear();
+        ref = {};
+      }
+      ASSERT_EQ(p.Size(), static_cast<int>(ref.val.size()));
+    }
+    for (int k = 0; k < p.Size(); ++k) {
+      ExpectSame(p.i_val[k], ref.val[k]);
+      ExpectSame(p.i_priority[k], ref.pri[k]);
+    }
+  }
+}
