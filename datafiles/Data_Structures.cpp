@@ -144,16 +144,80 @@ void CDS_List::Shuffle() {
 
 // ---- map ----
 
+size_t CDS_Map::BlockOf(int index) const {
+  auto after = std::upper_bound(m_start.begin(), m_start.end(), index);
+  return static_cast<size_t>(after - m_start.begin()) - 1;
+}
+
+const CDS_Map::REntry& CDS_Map::Entry(int index) const {
+  size_t b = BlockOf(index);
+  return m_blocks[b][index - m_start[b]];
+}
+
+void CDS_Map::ShiftStarts(size_t after, int by) {
+  for (size_t b = after + 1; b < m_start.size(); ++b) m_start[b] += by;
+}
+
+void CDS_Map::InsertAt(int index, REntry entry) {
+  if (m_blocks.empty()) {
+    m_blocks.emplace_back();
+    m_start.push_back(0);
+  }
+  // An index at the very end belongs to the last block.
+  size_t b = index == i_numb ? m_blocks.size() - 1 : BlockOf(index);
+  auto& block = m_blocks[b];
+  block.insert(block.begin() + (index - m_start[b]), std::move(entry));
+  ShiftStarts(b, 1);
+  ++i_numb;
+  if (block.size() > kBlockMax) {
+    size_t half = block.size() / 2;
+    std::vector<REntry> upper(std::make_move_iterator(block.begin() + half), std::make_move_iterator(block.end()));
+    block.resize(half);
+    m_blocks.insert(m_blocks.begin() + b + 1, std::move(upper));
+    m_start.insert(m_start.begin() + b + 1, m_start[b] + static_cast<int>(half));
+  }
+}
+
+void CDS_Map::EraseAt(int index) {
+  size_t b = BlockOf(index);
+  auto& block = m_blocks[b];
+  block.erase(block.begin() + (index - m_start[b]));
+  ShiftStarts(b, -1);
+  --i_numb;
+  if (block.empty()) {
+    m_blocks.erase(m_blocks.begin() + b);
+    m_start.erase(m_start.begin() + b);
+  }
+}
+
+void CDS_Map::Clear() {
+  i_numb = 0;
+  m_blocks.clear();
+  m_start.clear();
+}
+
+void CDS_Map::Assign(const RValues& keys, const RValues& values) {
+  Clear();
+  for (size_t k = 0; k < keys.size(); ++k) {
+    if (k % kBlockMax == 0) {
+      m_blocks.emplace_back();
+      m_start.push_back(static_cast<int>(k));
+    }
+    m_blocks.back().push_back({keys[k], values[k]});
+  }
+  i_numb = static_cast<int>(keys.size());
+}
+
 // Ranges of more than 8 keys are halved; shorter ones are scanned.
 int CDS_Map::LowerBound(const RValue& key) const {
   int low = 0, high = i_numb;
   while (high - low > 8) {
     int mid = (low + high) / 2;
-    if (ValueCompare(i_key[mid], key) < 0) low = mid + 1;
+    if (ValueCompare(Key(mid), key) < 0) low = mid + 1;
     else high = mid;
   }
   for (int k = low; k < high; ++k)
-    if (ValueCompare(i_key[k], key) >= 0) return k;
+    if (ValueCompare(Key(k), key) >= 0) return k;
   return high;
 }
 
@@ -161,66 +225,49 @@ int CDS_Map::UpperIndex(const RValue& key) const {
   int low = 0, high = i_numb;
   while (high - low > 8) {
     int mid = (low + high) / 2;
-    if (ValueCompare(i_key[mid], key) <= 0) low = mid + 1;
+    if (ValueCompare(Key(mid), key) <= 0) low = mid + 1;
     else high = mid;
   }
   for (int k = high - 1; k >= low; --k)
-    if (ValueCompare(i_key[k], key) <= 0) return k;
+    if (ValueCompare(Key(k), key) <= 0) return k;
   return low - 1;
 }
 
 int CDS_Map::Find(const RValue& key) const {
   int at = LowerBound(key);
-  return (at < i_numb && ValueCompare(i_key[at], key) == 0) ? at : -1;
+  return (at < i_numb && ValueCompare(Key(at), key) == 0) ? at : -1;
 }
 
-void CDS_Map::Add(const RValue& key, const RValue& v) {
-  int at = UpperIndex(key) + 1;
-  Reserve(i_key, i_numb);
-  Reserve(i_val, i_numb);
-  for (int k = i_numb; k > at; --k) {
-    i_key[k] = i_key[k - 1];
-    i_val[k] = i_val[k - 1];
-  }
-  i_key[at] = key;
-  i_val[at] = v;
-  ++i_numb;
-}
+void CDS_Map::Add(const RValue& key, const RValue& v) { InsertAt(UpperIndex(key) + 1, {key, v}); }
 
 void CDS_Map::Replace(const RValue& key, const RValue& v) {
-  if (int at = Find(key); at >= 0) i_val[at] = v;
+  if (int at = Find(key); at >= 0) Entry(at).val = v;
 }
 
 void CDS_Map::Delete(const RValue& key) {
-  int at = Find(key);
-  if (at < 0) return;
-  for (int k = at; k < i_numb - 1; ++k) {
-    i_key[k] = i_key[k + 1];
-    i_val[k] = i_val[k + 1];
-  }
-  --i_numb;
+  if (int at = Find(key); at >= 0) EraseAt(at);
 }
 
 bool CDS_Map::Exists(const RValue& key) const { return Find(key) >= 0; }
 
 RValue CDS_Map::FindValue(const RValue& key) const {
   int at = Find(key);
-  return at >= 0 ? i_val[at] : RValue();
+  return at >= 0 ? Value(at) : RValue();
 }
 
 RValue CDS_Map::FindPrevious(const RValue& key) const {
   int at = LowerBound(key);
-  if (at >= i_numb) return i_numb > 0 ? i_key[i_numb - 1] : RValue();
-  return at > 0 ? i_key[at - 1] : RValue();
+  if (at >= i_numb) return i_numb > 0 ? Key(i_numb - 1) : RValue();
+  return at > 0 ? Key(at - 1) : RValue();
 }
 
 RValue CDS_Map::FindNext(const RValue& key) const {
   int at = UpperIndex(key) + 1;
-  return at < i_numb ? i_key[at] : RValue();
+  return at < i_numb ? Key(at) : RValue();
 }
 
-RValue CDS_Map::FindFirst() const { return i_numb > 0 ? i_key[0] : RValue(); }
-RValue CDS_Map::FindLast() const { return i_numb > 0 ? i_key[i_numb - 1] : RValue(); }
+RValue CDS_Map::FindFirst() const { return i_numb > 0 ? Key(0) : RValue(); }
+RValue CDS_Map::FindLast() const { return i_numb > 0 ? Key(i_numb - 1) : RValue(); }
 
 // ---- priority queue ----
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "script/Code_Value.h"
@@ -65,10 +66,13 @@ class CDS_List {
 class CDS_Map {
  public:
   int i_numb = 0;
-  RValues i_key;
-  RValues i_val;
-  void Clear() { i_numb = 0; }
+  void Clear();
   int Size() const { return i_numb; }
+  // Keys in ascending order (equal keys may repeat), with their values.
+  const RValue& Key(int index) const { return Entry(index).key; }
+  const RValue& Value(int index) const { return Entry(index).val; }
+  // Replaces the contents with keys already in order and their values.
+  void Assign(const RValues& keys, const RValues& values);
   void Add(const RValue& key, const RValue& v);
   void Replace(const RValue& key, const RValue& v);
   void Delete(const RValue& key);
@@ -82,6 +86,22 @@ class CDS_Map {
   int UpperIndex(const RValue& key) const;
 
  private:
+  struct REntry {
+    RValue key, val;
+  };
+  // The ordered entries in consecutive blocks of bounded size, so that an
+  // insertion or a deletion moves the entries of one block only. The
+  // searches still see one array and probe the same positions.
+  static constexpr size_t kBlockMax = 512;
+  std::vector<std::vector<REntry>> m_blocks;
+  std::vector<int> m_start;  // index of each block's first entry
+
+  const REntry& Entry(int index) const;
+  REntry& Entry(int index) { return const_cast<REntry&>(std::as_const(*this).Entry(index)); }
+  size_t BlockOf(int index) const;
+  void InsertAt(int index, REntry entry);
+  void EraseAt(int index);
+  void ShiftStarts(size_t after, int by);
   int Find(const RValue& key) const;
 };
 

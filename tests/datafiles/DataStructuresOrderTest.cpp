@@ -114,3 +114,96 @@ TEST(DataStructuresOrder, PriorityExtremesMatchTheScan) {
     }
   }
 }
+
+namespace {
+
+// The map as it was: one sorted array, searched by halving down to 8 keys.
+struct RArrayMap {
+  std::vector<RValue> key, val;
+  int Lower(const RValue& k) const {
+    int low = 0, high = static_cast<int>(key.size());
+    while (high - low > 8) {
+      int mid = (low + high) / 2;
+      if (ValueCompare(key[mid], k) < 0) low = mid + 1;
+      else high = mid;
+    }
+    for (int i = low; i < high; ++i)
+      if (ValueCompare(key[i], k) >= 0) return i;
+    return high;
+  }
+  int Upper(const RValue& k) const {
+    int low = 0, high = static_cast<int>(key.size());
+    while (high - low > 8) {
+      int mid = (low + high) / 2;
+      if (ValueCompare(key[mid], k) <= 0) low = mid + 1;
+      else high = mid;
+    }
+    for (int i = high - 1; i >= low; --i)
+      if (ValueCompare(key[i], k) <= 0) return i;
+    return low - 1;
+  }
+  int Find(const RValue& k) const {
+    int at = Lower(k);
+    return at < static_cast<int>(key.size()) && ValueCompare(key[at], k) == 0 ? at : -1;
+  }
+  int Size() const { return static_cast<int>(key.size()); }
+};
+
+}  // namespace
+
+TEST(DataStructuresOrder, MapMatchesTheSortedArray) {
+  PrecisionGuard guard;
+  std::mt19937 rng(7130626);
+  for (int round = 0; round < 12; ++round) {
+    CDS_Map m;
+    RArrayMap ref;
+    // Some rounds grow far beyond one storage block before anything is removed.
+    int steps = round % 3 == 0 ? 3000 : 600;
+    int addShare = round % 3 == 0 ? 12 : 7;
+    for (int step = 0; step < steps; ++step) {
+      RValue k = PoolValue(rng);
+      int op = std::uniform_int_distribution<int>(0, 19)(rng);
+      if (op < addShare) {
+        RValue v(static_cast<double>(step));
+        m.Add(k, v);
+        int at = ref.Upper(k) + 1;
+        ref.key.insert(ref.key.begin() + at, k);
+        ref.val.insert(ref.val.begin() + at, v);
+      } else if (op < 13) {
+        int at = ref.Find(k);
+        ExpectSame(m.FindValue(k), at >= 0 ? ref.val[at] : RValue());
+        ASSERT_EQ(m.Exists(k), at >= 0);
+      } else if (op < 14) {
+        int at = ref.Lower(k);
+        RValue want = at >= ref.Size() ? (ref.Size() > 0 ? ref.key.back() : RValue()) : (at > 0 ? ref.key[at - 1] : RValue());
+        ExpectSame(m.FindPrevious(k), want);
+        int next = ref.Upper(k) + 1;
+        ExpectSame(m.FindNext(k), next < ref.Size() ? ref.key[next] : RValue());
+      } else if (op < 15) {
+        RValue v(U16("r"));
+        m.Replace(k, v);
+        if (int at = ref.Find(k); at >= 0) ref.val[at] = v;
+      } else if (op < 18) {
+        m.Delete(k);
+        if (int at = ref.Find(k); at >= 0) {
+          ref.key.erase(ref.key.begin() + at);
+          ref.val.erase(ref.val.begin() + at);
+        }
+      } else if (op < 19) {
+        SetRandomPrecision(rng);
+      } else {
+        CDS_Map copy;
+        ASSERT_TRUE(DSRead(copy, DSWrite(m)));
+        ASSERT_EQ(DSWrite(copy), DSWrite(m));
+        m = copy;
+      }
+      ASSERT_EQ(m.Size(), ref.Size());
+    }
+    ExpectSame(m.FindFirst(), ref.Size() ? ref.key.front() : RValue());
+    ExpectSame(m.FindLast(), ref.Size() ? ref.key.back() : RValue());
+    for (int k = 0; k < m.Size(); ++k) {
+      ExpectSame(m.Key(k), ref.key[k]);
+      ExpectSame(m.Value(k), ref.val[k]);
+    }
+  }
+}
