@@ -19,7 +19,7 @@ static int32_t ClampToInt(double r) {
   return static_cast<int32_t>(r);
 }
 
-int32_t RoundToInt(double x) { return ClampToInt(RoundHalfEven(x)); }
+int32_t RoundToIntSlow(double x) { return ClampToInt(RoundHalfEven(x)); }
 int32_t FloorToInt(double x) { return ClampToInt(std::floor(x)); }
 
 // Adds one unit in the last place of a decimal digit string.

@@ -217,3 +217,19 @@ TEST(Conversion, NumberTextMatchesPrintf) {
       ASSERT_EQ(DecimalFixed(x, decimals, significant), DecimalFixedRef(x, decimals, significant)) << x;
   }
 }
+
+TEST(Conversion, RoundToIntMatchesLibraryRounding) {
+  auto reference = [](double x) -> int32_t {
+    double r = std::nearbyint(x);
+    if (std::isnan(r)) return 0;
+    if (r >= 2147483647.0) return INT32_MAX;
+    if (r <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(r);
+  };
+  std::vector<double> values = {0.5, -0.5, 1.5, 2.5, -2.5, 0.49999999999999994, -0.0, 2147483646.5, 2147483647.4999998,
+                                2147483647.5, 2147483648.0, -2147483648.4999998, -2147483648.5, -2147483649.0,
+                                1e300, -1e300, INFINITY, -INFINITY, NAN, 4503599627370497.0};
+  std::mt19937_64 rng(91);
+  for (int k = 0; k < 20000; ++k) values.push_back(std::ldexp(static_cast<double>(static_cast<int64_t>(rng())), -32 - static_cast<int>(rng() % 40)));
+  for (double x : values) ASSERT_EQ(RoundToInt(x), reference(x)) << x;
+}
