@@ -119,19 +119,56 @@ int CDS_List::FindIndex(const RValue& v) const {
 
 RValue CDS_List::FindValue(int pos) const { return (pos >= 0 && pos < i_numb) ? i_val[pos] : RValue(); }
 
-void CDS_List::Sort(bool ascending) {
-  // Insertion sort: stable when ascending; descending reverses equal values.
+namespace {
+// Exact order of values: reals by value, then strings by their characters.
+bool ExactLess(const RValue& a, const RValue& b) {
+  if (a.IsReal() != b.IsReal()) return a.IsReal();
+  if (a.IsReal()) return a.val < b.val;
+  return a.Text() < b.Text();
+}
+bool ExactEqual(const RValue& a, const RValue& b) { return !ExactLess(a, b) && !ExactLess(b, a); }
+}  // namespace
+
+void CDS_List::InsertionSort(bool ascending) {
+  // Stable when ascending; descending reverses equal values.
   for (int k = 1; k < i_numb; ++k) {
-    RValue moving = i_val[k];
+    RValue moving = std::move(i_val[k]);
     int j = k;
     while (j > 0) {
       int c = ValueCompare(i_val[j - 1], moving);
       if (ascending ? c <= 0 : c > 0) break;
-      i_val[j] = i_val[j - 1];
+      i_val[j] = std::move(i_val[j - 1]);
       --j;
     }
-    i_val[j] = moving;
+    i_val[j] = std::move(moving);
   }
+}
+
+// The insertion sort's result through a merge sort, when that is certain to be
+// the same: the tolerant comparison must agree with the exact order on every
+// pair. It does when neighbours in exact order are either exactly equal or
+// compare unequal (tolerances only widen towards neighbours). Descending
+// insertion puts each value before its equals, which a stable sort of the
+// reversed list does too.
+bool CDS_List::MergeSort(bool ascending) {
+  if (std::isnan(DSPrecision())) return false;
+  for (int k = 0; k < i_numb; ++k)
+    if (i_val[k].IsReal() && !std::isfinite(i_val[k].val)) return false;
+  RValues sorted(i_val.begin(), i_val.begin() + i_numb);
+  if (ascending) {
+    std::stable_sort(sorted.begin(), sorted.end(), ExactLess);
+  } else {
+    std::reverse(sorted.begin(), sorted.end());
+    std::stable_sort(sorted.begin(), sorted.end(), [](const RValue& a, const RValue& b) { return ExactLess(b, a); });
+  }
+  for (int k = 1; k < i_numb; ++k)
+    if (!ExactEqual(sorted[k - 1], sorted[k]) && ValueCompare(sorted[k - 1], sorted[k]) == 0) return false;
+  std::move(sorted.begin(), sorted.end(), i_val.begin());
+  return true;
+}
+
+void CDS_List::Sort(bool ascending) {
+  if (!MergeSort(ascending)) InsertionSort(ascending);
 }
 
 void CDS_List::Shuffle() {

@@ -61,6 +61,11 @@ class CDS_List {
   RValue FindValue(int pos) const;
   void Sort(bool ascending);
   void Shuffle();
+  // The order Sort must give: insertion sort with the tolerant comparison.
+  void InsertionSort(bool ascending);
+
+ private:
+  bool MergeSort(bool ascending);
 };
 
 class CDS_Map {

@@ -207,3 +207,33 @@ TEST(DataStructuresOrder, MapMatchesTheSortedArray) {
     }
   }
 }
+
+TEST(DataStructuresOrder, ListSortMatchesTheInsertionSort) {
+  PrecisionGuard guard;
+  std::mt19937 rng(1306);
+  for (int round = 0; round < 400; ++round) {
+    SetRandomPrecision(rng);
+    CDS_List list;
+    int size = std::uniform_int_distribution<int>(0, 60)(rng);
+    bool exactOnly = round % 2 == 0;  // half the lists avoid the near-equal values
+    for (int k = 0; k < size; ++k) {
+      RValue v = PoolValue(rng);
+      if (exactOnly && v.IsReal()) v = RValue(std::floor(std::isfinite(v.val) ? v.val : 3.0));
+      if (v.IsReal()) {
+        // Tell equal reals apart by the text each one keeps beside its value.
+        double real = v.val;
+        v = RValue(U16(std::to_string(k)));
+        v.SetReal(real);
+      }
+      list.Add(v);
+    }
+    CDS_List reference = list;
+    bool ascending = round % 4 < 2;
+    list.Sort(ascending);
+    reference.InsertionSort(ascending);
+    for (int k = 0; k < size; ++k) {
+      ExpectSame(list.i_val[k], reference.i_val[k]);
+      ASSERT_EQ(list.i_val[k].txt, reference.i_val[k].txt);
+    }
+  }
+}
