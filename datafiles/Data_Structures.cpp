@@ -19,19 +19,32 @@ void Reserve(RValues& values, int used) {
 double DSPrecision() { return g_precision; }
 void DSSetPrecision(double precision) { g_precision = std::fabs(precision); }
 
-int ValueCompare(const RValue& a, const RValue& b) {
+namespace {
+// Ordinal comparison of the code units; a proper prefix is smaller.
+inline int CompareText(const RValue& a, const RValue& b) {
+  if (a.txt == b.txt) return 0;
+  const std::u16string &x = a.Text(), &y = b.Text();
+  size_t n = std::min(x.size(), y.size());
+  const char16_t *p = x.data(), *q = y.data();
+  for (size_t i = 0; i < n; ++i)
+    if (p[i] != q[i]) return p[i] < q[i] ? -1 : 1;
+  return x.size() < y.size() ? -1 : (x.size() > y.size() ? 1 : 0);
+}
+
+// ValueCompare, inlined into the searches of this file.
+inline int Compare(const RValue& a, const RValue& b) {
   if (a.IsReal() && b.IsReal()) {
     double tolerance = g_precision;
     if (tolerance == 0) tolerance = std::max(std::min(std::fabs(a.val), std::fabs(b.val)) * 1e-12, 1e-12);
     if (std::fabs(a.val - b.val) <= tolerance) return 0;
     return a.val < b.val ? -1 : 1;
   }
-  if (a.IsString() && b.IsString()) {
-    int c = a.Text().compare(b.Text());
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-  }
+  if (a.IsString() && b.IsString()) return CompareText(a, b);
   return a.IsReal() ? -1 : 1;
 }
+}  // namespace
+
+int ValueCompare(const RValue& a, const RValue& b) { return Compare(a, b); }
 
 void ValueOperation(RGridOp op, RValue& cell, const RValue& value) {
   switch (op) {
@@ -113,7 +126,7 @@ void CDS_List::Delete(int pos) {
 
 int CDS_List::FindIndex(const RValue& v) const {
   for (int k = 0; k < i_numb; ++k)
-    if (ValueCompare(i_val[k], v) == 0) return k;
+    if (Compare(i_val[k], v) == 0) return k;
   return -1;
 }
 
@@ -191,6 +204,15 @@ const CDS_Map::REntry& CDS_Map::Entry(int index) const {
   return m_blocks[b][index - m_start[b]];
 }
 
+const CDS_Map::REntry& CDS_Map::EntryNear(int index, size_t& hint) const {
+  int offset = index - m_start[hint];
+  if (offset < 0 || offset >= static_cast<int>(m_blocks[hint].size())) {
+    hint = BlockOf(index);
+    offset = index - m_start[hint];
+  }
+  return m_blocks[hint][offset];
+}
+
 void CDS_Map::ShiftStarts(size_t after, int by) {
   for (size_t b = after + 1; b < m_start.size(); ++b) m_start[b] += by;
 }
@@ -240,42 +262,70 @@ void CDS_Map::Assign(const RValues& keys, const RValues& values) {
       m_blocks.emplace_back();
       m_start.push_back(static_cast<int>(k));
     }
-    m_blocks.back().push_back({keys[k], values[k]});
+    m_blocks.back().push_back({keys[k], values[k], HeadOf(keys[k])});
   }
   i_numb = static_cast<int>(keys.size());
 }
 
+CDS_Map::RKeyHead CDS_Map::HeadOf(const RValue& key) {
+  RKeyHead head;
+  if (!key.IsString()) return head;
+  const std::u16string& text = key.Text();
+  head.length = text.size();
+  for (size_t k = 0; k < 8; ++k) {
+    uint64_t unit = k < text.size() ? text[k] : 0;
+    (k < 4 ? head.high : head.low) |= unit << (16 * (3 - k % 4));
+  }
+  return head;
+}
+
+// Compare(entry.key, key), mostly without touching the key texts.
+int CDS_Map::CompareEntry(const REntry& entry, const RValue& key, const RKeyHead& head) {
+  if (!entry.key.IsString() || !key.IsString()) return Compare(entry.key, key);
+  const RKeyHead& mine = entry.head;
+  if (mine.high != head.high) return mine.high < head.high ? -1 : 1;
+  if (mine.low != head.low) return mine.low < head.low ? -1 : 1;
+  // Equal heads: a text within 8 units is a prefix of the other (missing
+  // units pack as 0 but length tells them apart).
+  if (mine.length <= 8 && head.length <= 8) return mine.length < head.length ? -1 : (mine.length > head.length ? 1 : 0);
+  return CompareText(entry.key, key);
+}
+
 // Ranges of more than 8 keys are halved; shorter ones are scanned.
 int CDS_Map::LowerBound(const RValue& key) const {
+  RKeyHead head = HeadOf(key);
+  size_t block = 0;
   int low = 0, high = i_numb;
   while (high - low > 8) {
     int mid = (low + high) / 2;
-    if (ValueCompare(Key(mid), key) < 0) low = mid + 1;
+    if (CompareEntry(EntryNear(mid, block), key, head) < 0) low = mid + 1;
     else high = mid;
   }
   for (int k = low; k < high; ++k)
-    if (ValueCompare(Key(k), key) >= 0) return k;
+    if (CompareEntry(EntryNear(k, block), key, head) >= 0) return k;
   return high;
 }
 
 int CDS_Map::UpperIndex(const RValue& key) const {
+  RKeyHead head = HeadOf(key);
+  size_t block = 0;
   int low = 0, high = i_numb;
   while (high - low > 8) {
     int mid = (low + high) / 2;
-    if (ValueCompare(Key(mid), key) <= 0) low = mid + 1;
+    if (CompareEntry(EntryNear(mid, block), key, head) <= 0) low = mid + 1;
     else high = mid;
   }
   for (int k = high - 1; k >= low; --k)
-    if (ValueCompare(Key(k), key) <= 0) return k;
+    if (CompareEntry(EntryNear(k, block), key, head) <= 0) return k;
   return low - 1;
 }
 
 int CDS_Map::Find(const RValue& key) const {
   int at = LowerBound(key);
-  return (at < i_numb && ValueCompare(Key(at), key) == 0) ? at : -1;
+  return (at < i_numb && Compare(Key(at), key) == 0) ? at : -1;
 }
 
-void CDS_Map::Add(const RValue& key, const RValue& v) { InsertAt(UpperIndex(key) + 1, {key, v}); }
+void CDS_Map::Add(const RValue& key, const RValue& v) { InsertAt(UpperIndex(key) + 1, {key, v, HeadOf(key)}); }
 
 void CDS_Map::Replace(const RValue& key, const RValue& v) {
   if (int at = Find(key); at >= 0) Entry(at).val = v;

@@ -91,9 +91,19 @@ class CDS_Map {
   int UpperIndex(const RValue& key) const;
 
  private:
+  // The first 8 code units of a string key packed into two integers, which
+  // order strings as their characters do whenever they differ there. Searches
+  // compare these beside the entry instead of following the key's text.
+  struct RKeyHead {
+    uint64_t high = 0, low = 0;
+    size_t length = 0;
+  };
   struct REntry {
     RValue key, val;
+    RKeyHead head;
   };
+  static RKeyHead HeadOf(const RValue& key);
+  static int CompareEntry(const REntry& entry, const RValue& key, const RKeyHead& head);
   // The ordered entries in consecutive blocks of bounded size, so that an
   // insertion or a deletion moves the entries of one block only. The
   // searches still see one array and probe the same positions.
@@ -102,6 +112,9 @@ class CDS_Map {
   std::vector<int> m_start;  // index of each block's first entry
 
   const REntry& Entry(int index) const;
+  // The same, first trying the block `hint` (updated), as searches probe
+  // within one block once their range has narrowed.
+  const REntry& EntryNear(int index, size_t& hint) const;
   REntry& Entry(int index) { return const_cast<REntry&>(std::as_const(*this).Entry(index)); }
   size_t BlockOf(int index) const;
   void InsertAt(int index, REntry entry);

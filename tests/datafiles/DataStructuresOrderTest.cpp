@@ -19,10 +19,14 @@ struct PrecisionGuard {
 RValue PoolValue(std::mt19937& rng) {
   static const double reals[] = {0.0, -0.0, 1.0, 1.0 + 0.6e-8, 1.0 + 1.2e-8, 1.0 - 0.6e-8, 2.0, 2.4, 2.8,
                                  3.2, -5.0, 1e300, 1e-300, 7.0, 7.0 + 1e-12};
-  static const char* texts[] = {"", "a", "ab", "b", "key10", "key2"};
+  // Texts that differ only after their first 8 characters, or by a final
+  // character 0, as well as short ones.
+  static const std::u16string texts[] = {u"", u"a", u"ab", u"b", u"key10", u"key2", u"prefix12", u"prefix123",
+                                         u"prefix12b", u"prefix12a", std::u16string(u"a\0", 2),
+                                         std::u16string(u"prefix12\0", 9)};
   int pick = std::uniform_int_distribution<int>(0, 99)(rng);
   if (pick < 60) return RValue(reals[pick % std::size(reals)]);
-  if (pick < 85) return RValue(U16(texts[pick % std::size(texts)]));
+  if (pick < 85) return RValue(texts[pick % std::size(texts)]);
   if (pick < 95) return RValue(static_cast<double>(pick % 7) * 0.5);
   static const double odd[] = {INFINITY, -INFINITY, NAN};
   return RValue(odd[pick % 3]);
