@@ -2,6 +2,7 @@
 
 #include "datafiles/Data_Structures.h"
 #include "datafiles/Function_File.h"
+#include "effects/Function_Motion.h"
 #include "script/Code_Script.h"
 #include "script/Function_Date.h"
 #include "script/Function_Game.h"
@@ -40,4 +41,5 @@ void FunctionsRegisterAll() {
   RegisterPathFunctions();
   RegisterTileFunctions();
   RegisterGameFunctions();
+  RegisterPlacementFunctions();
 }
