@@ -1,7 +1,9 @@
 #include "datafiles/Data_Structures.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <iterator>
 
 #include "script/Function_Random.h"
 
@@ -17,19 +19,32 @@ void Reserve(RValues& values, int used) {
 double DSPrecision() { return g_precision; }
 void DSSetPrecision(double precision) { g_precision = std::fabs(precision); }
 
-int ValueCompare(const RValue& a, const RValue& b) {
+namespace {
+// Ordinal comparison of the code units; a proper prefix is smaller.
+inline int CompareText(const RValue& a, const RValue& b) {
+  if (a.txt == b.txt) return 0;
+  const std::u16string &x = a.Text(), &y = b.Text();
+  size_t n = std::min(x.size(), y.size());
+  const char16_t *p = x.data(), *q = y.data();
+  for (size_t i = 0; i < n; ++i)
+    if (p[i] != q[i]) return p[i] < q[i] ? -1 : 1;
+  return x.size() < y.size() ? -1 : (x.size() > y.size() ? 1 : 0);
+}
+
+// ValueCompare, inlined into the searches of this file.
+inline int Compare(const RValue& a, const RValue& b) {
   if (a.IsReal() && b.IsReal()) {
     double tolerance = g_precision;
     if (tolerance == 0) tolerance = std::max(std::min(std::fabs(a.val), std::fabs(b.val)) * 1e-12, 1e-12);
     if (std::fabs(a.val - b.val) <= tolerance) return 0;
     return a.val < b.val ? -1 : 1;
   }
-  if (a.IsString() && b.IsString()) {
-    int c = a.Text().compare(b.Text());
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-  }
+  if (a.IsString() && b.IsString()) return CompareText(a, b);
   return a.IsReal() ? -1 : 1;
 }
+}  // namespace
+
+int ValueCompare(const RValue& a, const RValue& b) { return Compare(a, b); }
 
 void ValueOperation(RGridOp op, RValue& cell, const RValue& value) {
   switch (op) {
@@ -111,25 +126,62 @@ void CDS_List::Delete(int pos) {
 
 int CDS_List::FindIndex(const RValue& v) const {
   for (int k = 0; k < i_numb; ++k)
-    if (ValueCompare(i_val[k], v) == 0) return k;
+    if (Compare(i_val[k], v) == 0) return k;
   return -1;
 }
 
 RValue CDS_List::FindValue(int pos) const { return (pos >= 0 && pos < i_numb) ? i_val[pos] : RValue(); }
 
-void CDS_List::Sort(bool ascending) {
-  // Insertion sort: stable when ascending; descending reverses equal values.
+namespace {
+// Exact order of values: reals by value, then strings by their characters.
+bool ExactLess(const RValue& a, const RValue& b) {
+  if (a.IsReal() != b.IsReal()) return a.IsReal();
+  if (a.IsReal()) return a.val < b.val;
+  return a.Text() < b.Text();
+}
+bool ExactEqual(const RValue& a, const RValue& b) { return !ExactLess(a, b) && !ExactLess(b, a); }
+}  // namespace
+
+void CDS_List::InsertionSort(bool ascending) {
+  // Stable when ascending; descending reverses equal values.
   for (int k = 1; k < i_numb; ++k) {
-    RValue moving = i_val[k];
+    RValue moving = std::move(i_val[k]);
     int j = k;
     while (j > 0) {
       int c = ValueCompare(i_val[j - 1], moving);
       if (ascending ? c <= 0 : c > 0) break;
-      i_val[j] = i_val[j - 1];
+      i_val[j] = std::move(i_val[j - 1]);
       --j;
     }
-    i_val[j] = moving;
+    i_val[j] = std::move(moving);
   }
+}
+
+// The insertion sort's result through a merge sort, when that is certain to be
+// the same: the tolerant comparison must agree with the exact order on every
+// pair. It does when neighbours in exact order are either exactly equal or
+// compare unequal (tolerances only widen towards neighbours). Descending
+// insertion puts each value before its equals, which a stable sort of the
+// reversed list does too.
+bool CDS_List::MergeSort(bool ascending) {
+  if (std::isnan(DSPrecision())) return false;
+  for (int k = 0; k < i_numb; ++k)
+    if (i_val[k].IsReal() && !std::isfinite(i_val[k].val)) return false;
+  RValues sorted(i_val.begin(), i_val.begin() + i_numb);
+  if (ascending) {
+    std::stable_sort(sorted.begin(), sorted.end(), ExactLess);
+  } else {
+    std::reverse(sorted.begin(), sorted.end());
+    std::stable_sort(sorted.begin(), sorted.end(), [](const RValue& a, const RValue& b) { return ExactLess(b, a); });
+  }
+  for (int k = 1; k < i_numb; ++k)
+    if (!ExactEqual(sorted[k - 1], sorted[k]) && ValueCompare(sorted[k - 1], sorted[k]) == 0) return false;
+  std::move(sorted.begin(), sorted.end(), i_val.begin());
+  return true;
+}
+
+void CDS_List::Sort(bool ascending) {
+  if (!MergeSort(ascending)) InsertionSort(ascending);
 }
 
 void CDS_List::Shuffle() {
@@ -142,91 +194,213 @@ void CDS_List::Shuffle() {
 
 // ---- map ----
 
+size_t CDS_Map::BlockOf(int index) const {
+  auto after = std::upper_bound(m_start.begin(), m_start.end(), index);
+  return static_cast<size_t>(after - m_start.begin()) - 1;
+}
+
+const CDS_Map::REntry& CDS_Map::Entry(int index) const {
+  size_t b = BlockOf(index);
+  return m_blocks[b][index - m_start[b]];
+}
+
+const CDS_Map::REntry& CDS_Map::EntryNear(int index, size_t& hint) const {
+  int offset = index - m_start[hint];
+  if (offset < 0 || offset >= static_cast<int>(m_blocks[hint].size())) {
+    hint = BlockOf(index);
+    offset = index - m_start[hint];
+  }
+  return m_blocks[hint][offset];
+}
+
+void CDS_Map::ShiftStarts(size_t after, int by) {
+  for (size_t b = after + 1; b < m_start.size(); ++b) m_start[b] += by;
+}
+
+void CDS_Map::InsertAt(int index, REntry entry) {
+  if (m_blocks.empty()) {
+    m_blocks.emplace_back();
+    m_start.push_back(0);
+  }
+  // An index at the very end belongs to the last block.
+  size_t b = index == i_numb ? m_blocks.size() - 1 : BlockOf(index);
+  auto& block = m_blocks[b];
+  block.insert(block.begin() + (index - m_start[b]), std::move(entry));
+  ShiftStarts(b, 1);
+  ++i_numb;
+  if (block.size() > kBlockMax) {
+    size_t half = block.size() / 2;
+    std::vector<REntry> upper(std::make_move_iterator(block.begin() + half), std::make_move_iterator(block.end()));
+    block.resize(half);
+    m_blocks.insert(m_blocks.begin() + b + 1, std::move(upper));
+    m_start.insert(m_start.begin() + b + 1, m_start[b] + static_cast<int>(half));
+  }
+}
+
+void CDS_Map::EraseAt(int index) {
+  size_t b = BlockOf(index);
+  auto& block = m_blocks[b];
+  block.erase(block.begin() + (index - m_start[b]));
+  ShiftStarts(b, -1);
+  --i_numb;
+  if (block.empty()) {
+    m_blocks.erase(m_blocks.begin() + b);
+    m_start.erase(m_start.begin() + b);
+  }
+}
+
+void CDS_Map::Clear() {
+  i_numb = 0;
+  m_blocks.clear();
+  m_start.clear();
+}
+
+void CDS_Map::Assign(const RValues& keys, const RValues& values) {
+  Clear();
+  for (size_t k = 0; k < keys.size(); ++k) {
+    if (k % kBlockMax == 0) {
+      m_blocks.emplace_back();
+      m_start.push_back(static_cast<int>(k));
+    }
+    m_blocks.back().push_back({keys[k], values[k], HeadOf(keys[k])});
+  }
+  i_numb = static_cast<int>(keys.size());
+}
+
+CDS_Map::RKeyHead CDS_Map::HeadOf(const RValue& key) {
+  RKeyHead head;
+  if (!key.IsString()) return head;
+  const std::u16string& text = key.Text();
+  head.length = text.size();
+  for (size_t k = 0; k < 8; ++k) {
+    uint64_t unit = k < text.size() ? text[k] : 0;
+    (k < 4 ? head.high : head.low) |= unit << (16 * (3 - k % 4));
+  }
+  return head;
+}
+
+// Compare(entry.key, key), mostly without touching the key texts.
+int CDS_Map::CompareEntry(const REntry& entry, const RValue& key, const RKeyHead& head) {
+  if (!entry.key.IsString() || !key.IsString()) return Compare(entry.key, key);
+  const RKeyHead& mine = entry.head;
+  if (mine.high != head.high) return mine.high < head.high ? -1 : 1;
+  if (mine.low != head.low) return mine.low < head.low ? -1 : 1;
+  // Equal heads: a text within 8 units is a prefix of the other (missing
+  // units pack as 0 but length tells them apart).
+  if (mine.length <= 8 && head.length <= 8) return mine.length < head.length ? -1 : (mine.length > head.length ? 1 : 0);
+  return CompareText(entry.key, key);
+}
+
 // Ranges of more than 8 keys are halved; shorter ones are scanned.
 int CDS_Map::LowerBound(const RValue& key) const {
+  RKeyHead head = HeadOf(key);
+  size_t block = 0;
   int low = 0, high = i_numb;
   while (high - low > 8) {
     int mid = (low + high) / 2;
-    if (ValueCompare(i_key[mid], key) < 0) low = mid + 1;
+    if (CompareEntry(EntryNear(mid, block), key, head) < 0) low = mid + 1;
     else high = mid;
   }
   for (int k = low; k < high; ++k)
-    if (ValueCompare(i_key[k], key) >= 0) return k;
+    if (CompareEntry(EntryNear(k, block), key, head) >= 0) return k;
   return high;
 }
 
 int CDS_Map::UpperIndex(const RValue& key) const {
+  RKeyHead head = HeadOf(key);
+  size_t block = 0;
   int low = 0, high = i_numb;
   while (high - low > 8) {
     int mid = (low + high) / 2;
-    if (ValueCompare(i_key[mid], key) <= 0) low = mid + 1;
+    if (CompareEntry(EntryNear(mid, block), key, head) <= 0) low = mid + 1;
     else high = mid;
   }
   for (int k = high - 1; k >= low; --k)
-    if (ValueCompare(i_key[k], key) <= 0) return k;
+    if (CompareEntry(EntryNear(k, block), key, head) <= 0) return k;
   return low - 1;
 }
 
 int CDS_Map::Find(const RValue& key) const {
   int at = LowerBound(key);
-  return (at < i_numb && ValueCompare(i_key[at], key) == 0) ? at : -1;
+  return (at < i_numb && Compare(Key(at), key) == 0) ? at : -1;
 }
 
-void CDS_Map::Add(const RValue& key, const RValue& v) {
-  int at = UpperIndex(key) + 1;
-  Reserve(i_key, i_numb);
-  Reserve(i_val, i_numb);
-  for (int k = i_numb; k > at; --k) {
-    i_key[k] = i_key[k - 1];
-    i_val[k] = i_val[k - 1];
-  }
-  i_key[at] = key;
-  i_val[at] = v;
-  ++i_numb;
-}
+void CDS_Map::Add(const RValue& key, const RValue& v) { InsertAt(UpperIndex(key) + 1, {key, v, HeadOf(key)}); }
 
 void CDS_Map::Replace(const RValue& key, const RValue& v) {
-  if (int at = Find(key); at >= 0) i_val[at] = v;
+  if (int at = Find(key); at >= 0) Entry(at).val = v;
 }
 
 void CDS_Map::Delete(const RValue& key) {
-  int at = Find(key);
-  if (at < 0) return;
-  for (int k = at; k < i_numb - 1; ++k) {
-    i_key[k] = i_key[k + 1];
-    i_val[k] = i_val[k + 1];
-  }
-  --i_numb;
+  if (int at = Find(key); at >= 0) EraseAt(at);
 }
 
 bool CDS_Map::Exists(const RValue& key) const { return Find(key) >= 0; }
 
 RValue CDS_Map::FindValue(const RValue& key) const {
   int at = Find(key);
-  return at >= 0 ? i_val[at] : RValue();
+  return at >= 0 ? Value(at) : RValue();
 }
 
 RValue CDS_Map::FindPrevious(const RValue& key) const {
   int at = LowerBound(key);
-  if (at >= i_numb) return i_numb > 0 ? i_key[i_numb - 1] : RValue();
-  return at > 0 ? i_key[at - 1] : RValue();
+  if (at >= i_numb) return i_numb > 0 ? Key(i_numb - 1) : RValue();
+  return at > 0 ? Key(at - 1) : RValue();
 }
 
 RValue CDS_Map::FindNext(const RValue& key) const {
   int at = UpperIndex(key) + 1;
-  return at < i_numb ? i_key[at] : RValue();
+  return at < i_numb ? Key(at) : RValue();
 }
 
-RValue CDS_Map::FindFirst() const { return i_numb > 0 ? i_key[0] : RValue(); }
-RValue CDS_Map::FindLast() const { return i_numb > 0 ? i_key[i_numb - 1] : RValue(); }
+RValue CDS_Map::FindFirst() const { return i_numb > 0 ? Key(0) : RValue(); }
+RValue CDS_Map::FindLast() const { return i_numb > 0 ? Key(i_numb - 1) : RValue(); }
 
 // ---- priority queue ----
+
+namespace {
+bool Ordered(const RValue& priority) { return priority.IsString() || std::isfinite(priority.val); }
+}  // namespace
+
+bool CDS_Priority::ROrderLess::operator()(const ROrderKey& a, const ROrderKey& b) const {
+  const RValue &x = a.priority, &y = b.priority;
+  if (x.IsReal() != y.IsReal()) return x.IsReal();
+  if (x.IsReal()) {
+    if (x.val != y.val) return x.val < y.val;
+  } else if (int c = x.Text().compare(y.Text()); c != 0) {
+    return c < 0;
+  }
+  return a.index < b.index;
+}
+
+void CDS_Priority::Index(int index) {
+  if (Ordered(i_priority[index])) p_order.insert({i_priority[index], index});
+  else ++p_unordered;
+}
+
+void CDS_Priority::Unindex(int index) {
+  if (Ordered(i_priority[index])) p_order.erase({i_priority[index], index});
+  else --p_unordered;
+}
+
+void CDS_Priority::RebuildOrder() {
+  p_order.clear();
+  p_unordered = 0;
+  for (int k = 0; k < i_numb; ++k) Index(k);
+}
+
+void CDS_Priority::Clear() {
+  i_numb = 0;
+  p_order.clear();
+  p_unordered = 0;
+}
 
 void CDS_Priority::Add(const RValue& v, const RValue& priority) {
   Reserve(i_val, i_numb);
   Reserve(i_priority, i_numb);
   i_val[i_numb] = v;
   i_priority[i_numb] = priority;
+  Index(i_numb);
   ++i_numb;
 }
 
@@ -237,7 +411,11 @@ int CDS_Priority::Find(const RValue& v) const {
 }
 
 void CDS_Priority::ChangePriority(const RValue& v, const RValue& priority) {
-  if (int at = Find(v); at >= 0) i_priority[at] = priority;
+  int at = Find(v);
+  if (at < 0) return;
+  Unindex(at);
+  i_priority[at] = priority;
+  Index(at);
 }
 
 RValue CDS_Priority::FindPriority(const RValue& v) const {
@@ -246,23 +424,52 @@ RValue CDS_Priority::FindPriority(const RValue& v) const {
 }
 
 void CDS_Priority::RemoveAt(int index) {
+  Unindex(index);
   --i_numb;
   if (index == i_numb) return;
+  Unindex(i_numb);
   i_val[index] = i_val[i_numb];
   i_priority[index] = i_priority[i_numb];
+  Index(index);
 }
 
 void CDS_Priority::DeleteValue(const RValue& v) {
   if (int at = Find(v); at >= 0) RemoveAt(at);
 }
 
-RValue CDS_Priority::TakeExtreme(int direction, bool remove) {
-  if (i_numb == 0) return {};
+int CDS_Priority::ScanExtreme(int direction) const {
+  if (i_numb == 0) return -1;
   int best = 0;
   for (int k = 1; k < i_numb; ++k)
     if (ValueCompare(i_priority[k], i_priority[best]) == direction) best = k;
-  RValue v = i_val[best];
-  if (remove) RemoveAt(best);
+  return best;
+}
+
+// The comparison's tolerance makes "equal" intransitive, so the scan's pick
+// can depend on storage order. The index answers only when that cannot
+// happen: the exactly equal extreme priorities are separated by more than
+// the tolerance from all others. Then every other priority compares strictly
+// past them and they compare equal among themselves, so the scan settles on
+// the first of them in storage order, which is the first of their run in the
+// index. Otherwise the scan itself decides.
+int CDS_Priority::ExtremeIndex(int direction) const {
+  if (i_numb == 0) return -1;
+  if (p_unordered > 0 || std::isnan(g_precision)) return ScanExtreme(direction);
+  if (direction < 0) {
+    auto first = p_order.begin();
+    auto beyond = p_order.upper_bound({first->priority, INT32_MAX});
+    if (beyond == p_order.end() || ValueCompare(beyond->priority, first->priority) > 0) return first->index;
+  } else {
+    auto run = p_order.lower_bound({std::prev(p_order.end())->priority, INT32_MIN});
+    if (run == p_order.begin() || ValueCompare(std::prev(run)->priority, run->priority) < 0) return run->index;
+  }
+  return ScanExtreme(direction);
+}
+
+RValue CDS_Priority::Take(int index, bool remove) {
+  if (index < 0) return {};
+  RValue v = i_val[index];
+  if (remove) RemoveAt(index);
   return v;
 }
 

@@ -3,7 +3,9 @@
 // kind has its own table; indices of destroyed structures are reused.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "script/Code_Value.h"
@@ -59,15 +61,23 @@ class CDS_List {
   RValue FindValue(int pos) const;
   void Sort(bool ascending);
   void Shuffle();
+  // The order Sort must give: insertion sort with the tolerant comparison.
+  void InsertionSort(bool ascending);
+
+ private:
+  bool MergeSort(bool ascending);
 };
 
 class CDS_Map {
  public:
   int i_numb = 0;
-  RValues i_key;
-  RValues i_val;
-  void Clear() { i_numb = 0; }
+  void Clear();
   int Size() const { return i_numb; }
+  // Keys in ascending order (equal keys may repeat), with their values.
+  const RValue& Key(int index) const { return Entry(index).key; }
+  const RValue& Value(int index) const { return Entry(index).val; }
+  // Replaces the contents with keys already in order and their values.
+  void Assign(const RValues& keys, const RValues& values);
   void Add(const RValue& key, const RValue& v);
   void Replace(const RValue& key, const RValue& v);
   void Delete(const RValue& key);
@@ -81,6 +91,35 @@ class CDS_Map {
   int UpperIndex(const RValue& key) const;
 
  private:
+  // The first 8 code units of a string key packed into two integers, which
+  // order strings as their characters do whenever they differ there. Searches
+  // compare these beside the entry instead of following the key's text.
+  struct RKeyHead {
+    uint64_t high = 0, low = 0;
+    size_t length = 0;
+  };
+  struct REntry {
+    RValue key, val;
+    RKeyHead head;
+  };
+  static RKeyHead HeadOf(const RValue& key);
+  static int CompareEntry(const REntry& entry, const RValue& key, const RKeyHead& head);
+  // The ordered entries in consecutive blocks of bounded size, so that an
+  // insertion or a deletion moves the entries of one block only. The
+  // searches still see one array and probe the same positions.
+  static constexpr size_t kBlockMax = 512;
+  std::vector<std::vector<REntry>> m_blocks;
+  std::vector<int> m_start;  // index of each block's first entry
+
+  const REntry& Entry(int index) const;
+  // The same, first trying the block `hint` (updated), as searches probe
+  // within one block once their range has narrowed.
+  const REntry& EntryNear(int index, size_t& hint) const;
+  REntry& Entry(int index) { return const_cast<REntry&>(std::as_const(*this).Entry(index)); }
+  size_t BlockOf(int index) const;
+  void InsertAt(int index, REntry entry);
+  void EraseAt(int index);
+  void ShiftStarts(size_t after, int by);
   int Find(const RValue& key) const;
 };
 
@@ -89,21 +128,42 @@ class CDS_Priority {
   int i_numb = 0;
   RValues i_val;
   RValues i_priority;
-  void Clear() { i_numb = 0; }
+  void Clear();
   int Size() const { return i_numb; }
   void Add(const RValue& v, const RValue& priority);
   void ChangePriority(const RValue& v, const RValue& priority);
   RValue FindPriority(const RValue& v) const;
   void DeleteValue(const RValue& v);
-  RValue DeleteMin() { return TakeExtreme(-1, true); }
-  RValue FindMin() const { return const_cast<CDS_Priority*>(this)->TakeExtreme(-1, false); }
-  RValue DeleteMax() { return TakeExtreme(1, true); }
-  RValue FindMax() const { return const_cast<CDS_Priority*>(this)->TakeExtreme(1, false); }
+  RValue DeleteMin() { return Take(ExtremeIndex(-1), true); }
+  RValue FindMin() const { return const_cast<CDS_Priority*>(this)->Take(ExtremeIndex(-1), false); }
+  RValue DeleteMax() { return Take(ExtremeIndex(1), true); }
+  RValue FindMax() const { return const_cast<CDS_Priority*>(this)->Take(ExtremeIndex(1), false); }
+  // Builds the order index again after the arrays were filled directly.
+  void RebuildOrder();
+  // The entry a scan from index 0 picks: the first whose priority compares
+  // below (direction -1) or above (1) every earlier pick; -1 when empty.
+  int ScanExtreme(int direction) const;
 
  private:
+  // Priorities in exact order (reals, then strings; ties by storage index),
+  // so the extremes are found without a scan. Reals that are not finite
+  // have no place in an exact order; they are only counted.
+  struct ROrderKey {
+    RValue priority;
+    int index;
+  };
+  struct ROrderLess {
+    bool operator()(const ROrderKey& a, const ROrderKey& b) const;
+  };
+  std::set<ROrderKey, ROrderLess> p_order;
+  int p_unordered = 0;
+
   int Find(const RValue& v) const;
+  void Index(int index);
+  void Unindex(int index);
   void RemoveAt(int index);
-  RValue TakeExtreme(int direction, bool remove);
+  int ExtremeIndex(int direction) const;
+  RValue Take(int index, bool remove);
 };
 
 // A region of grid cells, already ordered and clipped; empty when x1 > x2 or y1 > y2.

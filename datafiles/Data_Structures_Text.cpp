@@ -102,8 +102,8 @@ std::u16string DSWrite(const CDS_Map& s) {
   CStream out;
   out.WriteInteger(KIND_MAP);
   out.WriteInteger(s.i_numb);
-  WriteValues(out, s.i_key, s.i_numb);
-  WriteValues(out, s.i_val, s.i_numb);
+  for (int k = 0; k < s.i_numb; ++k) WriteValue(out, s.Key(k));
+  for (int k = 0; k < s.i_numb; ++k) WriteValue(out, s.Value(k));
   return out.ConvertToString();
 }
 
@@ -154,9 +154,9 @@ bool DSRead(CDS_List& s, const std::u16string& text) {
 
 bool DSRead(CDS_Map& s, const std::u16string& text) {
   return ReadInto(s, text, KIND_MAP, [](CStream& in, CDS_Map& fresh) {
-    fresh.i_numb = in.ReadCount(2 * kMinValueBytes);
-    fresh.i_key = WithSpare(ReadValues(in, fresh.i_numb));
-    fresh.i_val = WithSpare(ReadValues(in, fresh.i_numb));
+    int count = in.ReadCount(2 * kMinValueBytes);
+    RValues keys = ReadValues(in, count);
+    fresh.Assign(keys, ReadValues(in, count));
     return true;
   });
 }
@@ -166,6 +166,7 @@ bool DSRead(CDS_Priority& s, const std::u16string& text) {
     fresh.i_numb = in.ReadCount(2 * kMinValueBytes);
     fresh.i_priority = WithSpare(ReadValues(in, fresh.i_numb));
     fresh.i_val = WithSpare(ReadValues(in, fresh.i_numb));
+    fresh.RebuildOrder();
     return true;
   });
 }

@@ -20,10 +20,12 @@ template CDSTable<CDS_Grid>& DSTable<CDS_Grid>();
 
 namespace {
 
+[[gnu::noinline, gnu::cold]] void ReportMissing() { ReportError("Data structure with index does not exist."); }
+
 template <class T>
-T* Lookup(const RValue& id) {
+inline T* Lookup(const RValue& id) {
   T* s = DSTable<T>().Find(RoundToInt(id.val));
-  if (!s) ReportError("Data structure with index does not exist.");
+  if (!s) [[unlikely]] ReportMissing();
   return s;
 }
 
@@ -204,7 +206,13 @@ void RegisterGrid() {
   RegisterGridOps<GRID_SET>("set");
   RegisterGridOps<GRID_ADD>("add");
   RegisterGridOps<GRID_MULTIPLY>("multiply");
-  Reg("ds_grid_get", QL_HANDLER { if (auto* g = Lookup<CDS_Grid>(a[0])) CopyValue(r, g->Get(Pos(a[1]), Pos(a[2]))); }, 3);
+  Reg("ds_grid_get", QL_HANDLER {
+    if (auto* g = Lookup<CDS_Grid>(a[0])) {
+      int x = Pos(a[1]), y = Pos(a[2]);
+      if (g->Inside(x, y)) CopyValue(r, g->Cell(x, y));
+      else r.SetReal(0);
+    }
+  }, 3);
   RegisterGridStat<CDS_Grid::STAT_SUM>("sum");
   RegisterGridStat<CDS_Grid::STAT_MAX>("max");
   RegisterGridStat<CDS_Grid::STAT_MIN>("min");

@@ -18,7 +18,9 @@ inline void FunctionRegisterAscii(const char* name, TRoutine routine, int argnum
 inline void ReportError(const std::u16string& message) { ErrorReport(message, false); }
 inline void ReportError(const char* message) { ErrorReport(U16(message), false); }
 
+// Strings share their text (copied only when one side changes it); a real
+// leaves the text field of `to` alone, as SetReal does.
 inline void CopyValue(RValue& to, const RValue& from) {
-  if (from.IsString()) to.SetString(from.Text());
+  if (from.IsString()) to = from;
   else to.SetReal(from.val);
 }

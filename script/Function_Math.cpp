@@ -1,8 +1,10 @@
 #include "script/Function_Math.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "script/Function_Handler.h"
@@ -17,7 +19,7 @@ static int32_t ClampToInt(double r) {
   return static_cast<int32_t>(r);
 }
 
-int32_t RoundToInt(double x) { return ClampToInt(RoundHalfEven(x)); }
+int32_t RoundToIntSlow(double x) { return ClampToInt(RoundHalfEven(x)); }
 int32_t FloorToInt(double x) { return ClampToInt(std::floor(x)); }
 
 // Adds one unit in the last place of a decimal digit string.
@@ -29,9 +31,8 @@ static void IncrementDigits(std::string& digits) {
   digits.insert(digits.begin(), '1');
 }
 
-std::string DecimalFixed(double x, int decimals, int significant) {
-  if (!std::isfinite(x)) return {};
-  decimals = std::clamp(decimals, 0, 40);
+// The general form: the exact decimal expansion from printf.
+static std::string DecimalFixedPrinted(double x, int decimals, int significant) {
   // The digit after the cut decides a half-away-from-zero rounding on its own
   // as long as it is the exact one. Printing 80 decimals keeps it exact: a
   // double is never closer than 1e-40 to a cut at 40 decimals or fewer without
@@ -64,14 +65,94 @@ std::string DecimalFixed(double x, int decimals, int significant) {
   return out;
 }
 
+// The same text computed in integers, for the usual case where the whole part
+// fits 64 bits and the kept decimals fit 19 digits (numbers from `string` and
+// `string_format` nearly always do). nullopt when it does not apply.
+static std::optional<std::string> DecimalFixedExact(double x, int decimals, int significant) {
+  // |x| = mantissa * 2^exponent exactly.
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+  int exponent = -1074;
+  if (biased != 0) {
+    mantissa |= uint64_t{1} << 52;
+    exponent = biased - 1075;
+  }
+  if (exponent > 11) return std::nullopt;  // the whole part could pass 64 bits
+  uint64_t whole = exponent >= 0 ? mantissa << exponent : (exponent > -64 ? mantissa >> -exponent : 0);
+
+  char wholeText[24];
+  int wholeDigits = static_cast<int>(std::to_chars(wholeText, wholeText + sizeof wholeText, whole).ptr - wholeText);
+  int places;
+  if (whole != 0) {
+    places = std::min(decimals, std::max(0, significant - wholeDigits));
+  } else {
+    // Leading zeros of the fraction only count when they could cut below `decimals`.
+    if (decimals > significant) return std::nullopt;
+    places = decimals;
+  }
+  if (places > 19) return std::nullopt;
+
+  uint64_t scale = 1;
+  for (int k = 0; k < places; ++k) scale *= 10;
+  // |x| * 10^places, split into its integer part and the rounding decision.
+  unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * scale;
+  unsigned __int128 kept;
+  bool roundUp = false;
+  if (exponent >= 0) {
+    kept = scaled << exponent;
+  } else if (-exponent >= 128) {
+    kept = 0;  // scaled is below 2^117, so this is below a half
+  } else {
+    int shift = -exponent;
+    kept = scaled >> shift;
+    unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
+    roundUp = rest >= (static_cast<unsigned __int128>(1) << (shift - 1));
+  }
+  kept += roundUp ? 1 : 0;
+  uint64_t intPart = static_cast<uint64_t>(kept / scale);
+  uint64_t fracPart = static_cast<uint64_t>(kept % scale);
+
+  std::string out;
+  if (x < 0 && (intPart != 0 || fracPart != 0)) out += '-';
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, intPart).ptr);
+  if (decimals > 0) {
+    out += '.';
+    if (places > 0) {
+      char* end = std::to_chars(digits, digits + sizeof digits, fracPart).ptr;
+      out.append(static_cast<size_t>(places - (end - digits)), '0');
+      out.append(digits, end);
+    }
+    out.append(static_cast<size_t>(decimals - places), '0');
+  }
+  return out;
+}
+
+std::string DecimalFixed(double x, int decimals, int significant) {
+  if (!std::isfinite(x)) return {};
+  decimals = std::clamp(decimals, 0, 40);
+  if (auto fast = DecimalFixedExact(x, decimals, significant)) return *std::move(fast);
+  return DecimalFixedPrinted(x, decimals, significant);
+}
+
+static std::u16string AsciiToU16(const char* begin, const char* end) { return std::u16string(begin, end); }
+
 std::optional<std::u16string> NumberToText(double x) {
   if (!std::isfinite(x)) return std::nullopt;
   if (x == RoundHalfEven(x)) {
     char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.0f", x == 0 ? 0.0 : x);
-    return U16(buffer);
+    // Integers below 2^63 print exactly through the integer conversion.
+    if (std::fabs(x) < 9223372036854775808.0) {
+      char* end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(x)).ptr;
+      return AsciiToU16(buffer, end);
+    }
+    int length = std::snprintf(buffer, sizeof buffer, "%.0f", x);
+    return AsciiToU16(buffer, buffer + length);
   }
-  return U16(DecimalFixed(x, 2, 10));
+  std::string text = DecimalFixed(x, 2, 10);
+  return AsciiToU16(text.data(), text.data() + text.size());
 }
 
 std::optional<std::u16string> NumberFormat(double x, int total, int decimals) {

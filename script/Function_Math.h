@@ -9,7 +9,17 @@
 // Nearest integer, halves to even (the rule for every real taken as an integer).
 double RoundHalfEven(double x);
 // The same, clamped into the 32-bit signed range (NaN gives 0).
-int32_t RoundToInt(double x);
+int32_t RoundToIntSlow(double x);
+inline int32_t RoundToInt(double x) {
+  // Every index and position argument goes through here. Within the int range
+  // adding and taking away 1.5 * 2^52 leaves x rounded to an integer, halves
+  // to even, exactly as the library rounding does, without the call.
+  if (x > -2147483648.5 && x < 2147483647.5) {
+    constexpr double kShift = 6755399441055744.0;
+    return static_cast<int32_t>((x + kShift) - kShift);
+  }
+  return RoundToIntSlow(x);
+}
 int32_t FloorToInt(double x);
 
 // Fixed notation of x with exactly `decimals` decimals, rounded half away from

@@ -113,7 +113,7 @@ TEST(DataStructures, MapKeepsDuplicateKeysInOrder) {
   EXPECT_EQ(m.FindPrevious(RValue(1)).val, 0);
   EXPECT_EQ(m.FindNext(RValue(6)).val, 7);
   EXPECT_EQ(m.FindNext(RValue(20)).val, 0);
-  for (int i = 1; i < m.i_numb; ++i) ASSERT_LE(ValueCompare(m.i_key[i - 1], m.i_key[i]), 0);
+  for (int i = 1; i < m.i_numb; ++i) ASSERT_LE(ValueCompare(m.Key(i - 1), m.Key(i)), 0);
 }
 
 TEST(DataStructures, PriorityEarliestOfEqualWins) {

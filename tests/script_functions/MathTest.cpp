@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
 
 #include "script/Function_Math.h"
 #include "script/Function_Random.h"
@@ -137,4 +141,95 @@ TEST(Geometry, DirectionsAndSnapping) {
   ExpectReal("dot_product", {2, 0, 3, 0}, 1);
   ExpectReal("dot_product", {0, 0, 3, 0}, 0);
   ExpectReal("dot_product_3d", {0, 0, 1, 0, 0, -4}, -1);
+}
+
+namespace {
+// The conversions as printf alone made them, to hold the integer ones to.
+void IncrementDigitsRef(std::string& digits) {
+  for (size_t i = digits.size(); i-- > 0;) {
+    if (digits[i] != '9') { ++digits[i]; return; }
+    digits[i] = '0';
+  }
+  digits.insert(digits.begin(), '1');
+}
+
+std::string DecimalFixedRef(double x, int decimals, int significant) {
+  if (!std::isfinite(x)) return {};
+  decimals = std::clamp(decimals, 0, 40);
+  char buffer[420];
+  std::snprintf(buffer, sizeof buffer, "%.80f", std::fabs(x));
+  std::string text(buffer);
+  size_t point = text.find('.');
+  std::string whole = text.substr(0, point), fraction = text.substr(point + 1);
+  int places;
+  if (whole != "0") {
+    places = std::min(decimals, std::max(0, significant - static_cast<int>(whole.size())));
+  } else {
+    size_t zeros = std::min(fraction.find_first_not_of('0'), fraction.size());
+    places = static_cast<int>(std::min<size_t>(decimals, zeros + significant));
+  }
+  std::string digits = whole + fraction.substr(0, places);
+  if (fraction[places] >= '5') IncrementDigitsRef(digits);
+  std::string intPart = digits.substr(0, digits.size() - places);
+  std::string fracPart = digits.substr(digits.size() - places) + std::string(decimals - places, '0');
+  bool zero = intPart.find_first_not_of('0') == std::string::npos && fracPart.find_first_not_of('0') == std::string::npos;
+  std::string out = (x < 0 && !zero) ? "-" : "";
+  out += intPart;
+  if (decimals > 0) out += "." + fracPart;
+  return out;
+}
+
+std::string NumberToTextRef(double x) {
+  if (x == std::nearbyint(x)) {
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.0f", x == 0 ? 0.0 : x);
+    return buffer;
+  }
+  return DecimalFixedRef(x, 2, 10);
+}
+}  // namespace
+
+TEST(Conversion, NumberTextMatchesPrintf) {
+  // Halves, values just beside them, the ends of the integer paths, the
+  // smallest numbers and whole parts long enough to cut decimals.
+  const double table[] = {
+      0.005, 0.015, 0.025, -0.005, 0.0049999999999999999, 0.995, 9.995, -9.995, 1.005, 2.5, -2.5, 0.5,
+      1e-300, -1e-300, 4.9e-324, -4.9e-324, 2.2250738585072014e-308, 99999999.995, 999999999.95, 1234567890.5,
+      -1234567890.5, 4503599627370495.5, 9007199254740993.0, 9223372036854775807.0, -9223372036854775808.0,
+      18446744073709551616.0, 1e300, -1e300, 1.7976931348623157e308, -0.0, 0.0, 0.1, 0.7, -0.995, 12345.675,
+  };
+  std::mt19937_64 rng(5150626);
+  std::vector<double> values(std::begin(table), std::end(table));
+  for (int k = 0; k < 40000; ++k) {
+    uint64_t bits = rng();
+    double x;
+    switch (k % 4) {
+      case 0: std::memcpy(&x, &bits, sizeof x); break;  // any double
+      case 1: x = static_cast<double>(static_cast<int64_t>(bits % 2000001) - 1000000) / 1000; break;
+      case 2: x = std::ldexp(static_cast<double>(bits >> 11), -static_cast<int>(bits % 90)); break;
+      default: x = (static_cast<double>(bits % 200000) + 0.5) / std::pow(10.0, static_cast<double>(bits % 12)); break;
+    }
+    if (std::isfinite(x)) values.push_back(k % 8 < 4 ? x : -x);
+  }
+  for (double x : values) {
+    ASSERT_EQ(Utf16ToUtf8(*NumberToText(x)), NumberToTextRef(x)) << x;
+    for (auto [decimals, significant] : {std::pair{2, 10}, {0, 18}, {3, 18}, {18, 18}, {25, 18}, {40, 10}})
+      ASSERT_EQ(DecimalFixed(x, decimals, significant), DecimalFixedRef(x, decimals, significant)) << x;
+  }
+}
+
+TEST(Conversion, RoundToIntMatchesLibraryRounding) {
+  auto reference = [](double x) -> int32_t {
+    double r = std::nearbyint(x);
+    if (std::isnan(r)) return 0;
+    if (r >= 2147483647.0) return INT32_MAX;
+    if (r <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(r);
+  };
+  std::vector<double> values = {0.5, -0.5, 1.5, 2.5, -2.5, 0.49999999999999994, -0.0, 2147483646.5, 2147483647.4999998,
+                                2147483647.5, 2147483648.0, -2147483648.4999998, -2147483648.5, -2147483649.0,
+                                1e300, -1e300, INFINITY, -INFINITY, NAN, 4503599627370497.0};
+  std::mt19937_64 rng(91);
+  for (int k = 0; k < 20000; ++k) values.push_back(std::ldexp(static_cast<double>(static_cast<int64_t>(rng())), -32 - static_cast<int>(rng() % 40)));
+  for (double x : values) ASSERT_EQ(RoundToInt(x), reference(x)) << x;
 }
