@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "script/Code_Error.h"
+#include "script/Code_Fast.h"
 #include "script/Code_Function.h"
 #include "script/Code_Main.h"
 #include "script/Code_Operator.h"
@@ -18,14 +19,7 @@ namespace {
 
 enum : int { RES_OK = 0, RES_ERROR = -1, RES_EXIT = -2, RES_BREAK = -3, RES_CONTINUE = -4 };
 
-struct RContext {
-  CInstance* self;
-  CInstance* other;
-  CCode* code;
-  RVariable* frame;                      // slots of the locals named in the code
-  std::unique_ptr<CVariableList> locals; // locals reached only through a computed `local`
-  RValue* result;
-};
+using RContext = RExecContext;
 
 // A resolved variable: object number, variable index, combined array index, local slot.
 struct RPlace {
@@ -70,7 +64,6 @@ inline bool Budget(RContext& cx, const RToken& n) {
 
 int Eval(RContext& cx, const RToken& n, RValue& out);
 int Exec(RContext& cx, const RToken& n);
-bool TryReal(RContext& cx, const RToken& n, double& d);
 
 // The value of a node without copying it where it is stored (constants and
 // local simple variables); other nodes are evaluated into `tmp`.
@@ -103,7 +96,7 @@ int Resolve(RContext& cx, const RToken& n, RPlace& p) {
   int32_t index[2] = {0, 0};
   for (size_t i = 1; i < n.items.size(); ++i) {
     double d;
-    if (n.items[i].pure && n.items[i].kind != NODE_CONST && TryReal(cx, n.items[i], d)) {
+    if (n.items[i].fast && FastReal(cx, n.items[i], d)) {
       tmp = RValue(d);
       v = &tmp;
     } else {
@@ -276,118 +269,6 @@ int Call(RContext& cx, const RToken& n, RValue& out) {
 
 // ---- expressions ----
 
-inline bool RealFast(int32_t op, double& l, double r) {
-  switch (op) {
-    case OP_PLUS: l += r; return true;
-    case OP_MINUS: l -= r; return true;
-    case OP_MUL: l *= r; return true;
-    case OP_LT: l = (l - r) < -1e-13 ? 1 : 0; return true;
-    case OP_LE: l = (l - r) <= 1e-13 ? 1 : 0; return true;
-    case OP_GT: l = (l - r) > 1e-13 ? 1 : 0; return true;
-    case OP_GE: l = (l - r) >= -1e-13 ? 1 : 0; return true;
-    case OP_EQ:
-    case OP_ASSIGN: {
-      double d = l - r;
-      l = (d > -1e-13 && d < 1e-13) ? 1 : 0;
-      return true;
-    }
-    case OP_NE: {
-      double d = l - r;
-      l = (d < -1e-13 || d > 1e-13) ? 1 : 0;
-      return true;
-    }
-    case OP_AND: l = (l >= 0.5 && r >= 0.5) ? 1 : 0; return true;
-    case OP_OR: l = (l >= 0.5 || r >= 0.5) ? 1 : 0; return true;
-    default: return false;
-  }
-}
-
-// Storage of a plain variable for reading, or null.
-inline const RVariable* PlainVar(RContext& cx, int32_t obj, int32_t ind, int32_t slot) {
-  if (obj == OBJ_LOCAL) {
-    const RVariable& v = cx.frame[slot];
-    return v.ind >= 0 ? &v : nullptr;
-  }
-  if (obj == OBJ_NONE && GlobalVarIsDeclared(ind)) return GlobalVars().Find(ind);
-  return cx.self->i_vars.Find(ind);
-}
-
-// Evaluates a pure node on doubles. False when anything is not a real or would
-// be an error; the caller then evaluates the node the general way, which is safe
-// because a pure node has no side effects.
-// Constants and local simple variables without a call; anything else recursively.
-inline bool TryRealOperand(RContext& cx, const RToken& n, double& d) {
-  if (n.kind == NODE_CONST) {
-    d = n.value.val;
-    return true;
-  }
-  if (n.kind == NODE_SIMPLEVAR && n.slot >= 0) {
-    const RVariable& v = cx.frame[n.slot];
-    if (v.ind < 0 || v.simplevalue.kind != VALUE_REAL) return false;
-    d = v.simplevalue.val;
-    return true;
-  }
-  return TryReal(cx, n, d);
-}
-
-bool TryReal(RContext& cx, const RToken& n, double& d) {
-  switch (n.kind) {
-    case NODE_CONST: d = n.value.val; return true;
-    case NODE_SIMPLEVAR: {
-      if (n.ind < VAR_USER_FIRST) {  // argument0 ... argument15
-        const RValue& a = ScriptArgs()[n.ind - ArgumentIndex0()];
-        if (a.kind != VALUE_REAL) return false;
-        d = a.val;
-        return true;
-      }
-      const RVariable* v = PlainVar(cx, n.ind2, n.ind, n.slot);
-      if (!v || v->simplevalue.kind != VALUE_REAL) return false;
-      d = v->simplevalue.val;
-      return true;
-    }
-    case NODE_VAR: {
-      int32_t arr = 0;
-      size_t k = n.items.size();
-      if (k > 1) {
-        double a;
-        if (!TryRealOperand(cx, n.items[1], a)) return false;
-        int32_t i = RoundInt32(a);
-        if (i < 0 || i >= ARRAY_ROW) return false;
-        arr = i;
-        if (k > 2) {
-          if (!TryRealOperand(cx, n.items[2], a)) return false;
-          int32_t j = RoundInt32(a);
-          if (j < 0 || j >= ARRAY_ROW) return false;
-          arr = i * ARRAY_ROW + j;
-        }
-      }
-      const RVariable* v = PlainVar(cx, RoundInt32(n.items[0].value.val), n.ind, n.slot);
-      if (!v) return false;
-      const RValue* e = v->Element(arr);
-      if (!e || e->kind != VALUE_REAL) return false;
-      d = e->val;
-      return true;
-    }
-    case NODE_UNARY:
-      if (!TryRealOperand(cx, n.items[0], d)) return false;
-      if (n.ind == OP_MINUS) d = -d;
-      else if (n.ind == OP_NOT) d = d < 0.5 ? 1 : 0;
-      return true;
-    case NODE_BINARY: {
-      double r;
-      if (!TryRealOperand(cx, n.items[0], d) || !TryRealOperand(cx, n.items[1], r)) return false;
-      if (n.ind == OP_DIV) {
-        if (r == 0) return false;
-        d /= r;
-        return true;
-      }
-      return RealFast(n.ind, d, r);
-    }
-    default:
-      return false;
-  }
-}
-
 int EvalBinary(RContext& cx, const RToken& n, RValue& out) {
   if (int r = Eval(cx, n.items[0], out)) return r;
   const RToken& rn = n.items[1];
@@ -395,7 +276,7 @@ int EvalBinary(RContext& cx, const RToken& n, RValue& out) {
   int r = RES_OK;
   const RValue* right = Peek(cx, rn, tmp, r);
   if (r) return r;
-  if (out.kind == VALUE_REAL && right->kind == VALUE_REAL && RealFast(n.ind, out.val, right->val)) return RES_OK;
+  if (out.kind == VALUE_REAL && right->kind == VALUE_REAL && RealOperation(n.ind, out.val, right->val)) return RES_OK;
   return BinaryOperation(cx.code, rn.position, n.ind, out, *right) ? RES_OK : RES_ERROR;
 }
 
@@ -410,7 +291,7 @@ int Eval(RContext& cx, const RToken& n, RValue& out) {
       return ReadSimple(cx, n, out);
     case NODE_VAR: {
       double d;
-      if (n.pure && TryReal(cx, n, d)) {
+      if (n.fast && n.fast->fn(*n.fast, cx, d)) {
         out.SetReal(d);
         return RES_OK;
       }
@@ -418,15 +299,21 @@ int Eval(RContext& cx, const RToken& n, RValue& out) {
     }
     case NODE_BINARY: {
       double d;
-      if (n.pure && TryReal(cx, n, d)) {
+      if (n.fast && n.fast->fn(*n.fast, cx, d)) {
         out.SetReal(d);
         return RES_OK;
       }
       return EvalBinary(cx, n, out);
     }
-    case NODE_UNARY:
+    case NODE_UNARY: {
+      double d;
+      if (n.fast && n.fast->fn(*n.fast, cx, d)) {
+        out.SetReal(d);
+        return RES_OK;
+      }
       if (int r = Eval(cx, n.items[0], out)) return r;
       return UnaryOperation(cx.code, n.items[0].position, n.ind, out) ? RES_OK : RES_ERROR;
+    }
     case NODE_CALL: return Call(cx, n, out);
     default: return Fail(cx, n.position, u"(Sub-)expression expected.");
   }
@@ -435,7 +322,7 @@ int Eval(RContext& cx, const RToken& n, RValue& out) {
 // A condition: a real, true from 0.5 on.
 int Condition(RContext& cx, const RToken& n, int32_t position, const char16_t* message, bool& truth) {
   double d;
-  if (n.pure && TryReal(cx, n, d)) {
+  if (n.fast && n.fast->fn(*n.fast, cx, d)) {
     truth = d >= 0.5;
     return RES_OK;
   }
@@ -453,7 +340,7 @@ int Condition(RContext& cx, const RToken& n, int32_t position, const char16_t* m
     if (r) return r;
     if (a->kind == VALUE_REAL && b->kind == VALUE_REAL) {
       double l = a->val;
-      RealFast(n.ind, l, b->val);
+      RealOperation(n.ind, l, b->val);  // comparisons and logic never fail on reals
       truth = l >= 0.5;
       return RES_OK;
     }
@@ -483,77 +370,14 @@ int32_t CompoundOperator(int32_t op) {
   }
 }
 
-// Storage of a plain variable for writing: locals by slot, user variables of
-// self or the global list. Null for anything that needs the general path.
-RVariable* PlainVarForWrite(RContext& cx, int32_t obj, int32_t ind, int32_t slot) {
-  if (obj == OBJ_LOCAL) {
-    if (slot < 0) return nullptr;
-    RVariable& v = cx.frame[slot];
-    v.ind = ind;
-    return &v;
-  }
-  if ((obj != OBJ_NONE && obj != OBJ_SELF) || ind < VAR_USER_FIRST) return nullptr;
-  if (obj == OBJ_NONE && GlobalVarIsDeclared(ind)) return &GlobalVars().FindOrAdd(ind);
-  return &cx.self->i_vars.FindOrAdd(ind);
-}
-
-inline void StoreReal(RValue& v, double d) {
-  if (v.txt) v = RValue(d);
-  else v.SetReal(d);
-}
-
-// Assignments of real arithmetic to plain variables, on doubles. Returns false
-// when the general path must run; nothing has been changed then.
-bool AssignReal(RContext& cx, const RToken& n) {
-  const RToken& t = n.items[0];
-  const RToken& value = n.items[1];
-  if (!value.pure) return false;
-  int32_t obj, arr = 0;
-  if (t.kind == NODE_SIMPLEVAR) {
-    obj = t.ind2;
-  } else {
-    if (!t.pure) return false;  // a constant object and pure indices
-    obj = RoundInt32(t.items[0].value.val);
-    double a;
-    if (!TryRealOperand(cx, t.items[1], a)) return false;
-    int32_t i = RoundInt32(a);
-    if (i < 0 || i >= ARRAY_ROW) return false;
-    arr = i;
-    if (t.items.size() > 2) {
-      if (!TryRealOperand(cx, t.items[2], a)) return false;
-      int32_t j = RoundInt32(a);
-      if (j < 0 || j >= ARRAY_ROW) return false;
-      arr = i * ARRAY_ROW + j;
-    }
-  }
-  double d;
-  if (!TryRealOperand(cx, value, d)) return false;
-  if (n.ind != OP_ASSIGN) {
-    int32_t op = n.ind == OP_ADD_ASSIGN ? OP_PLUS : n.ind == OP_SUB_ASSIGN ? OP_MINUS : n.ind == OP_MUL_ASSIGN ? OP_MUL : 0;
-    if (!op) return false;
-    const RVariable* v = (obj == OBJ_LOCAL && t.slot < 0) ? nullptr : PlainVar(cx, obj, t.ind, t.slot);
-    if (!v) return false;
-    const RValue* e = v->Element(arr);
-    if (!e || e->kind != VALUE_REAL) return false;
-    double current = e->val;
-    RealFast(op, current, d);
-    d = current;
-  }
-  RVariable* v = PlainVarForWrite(cx, obj, t.ind, t.slot);
-  if (!v) return false;
-  StoreReal(v->ElementForWrite(arr), d);
-  StoreReal(*cx.result, d);
-  return true;
-}
-
+// The general assignment; plain real ones are done by the node's fast form first.
 [[gnu::noinline]] int Assign(RContext& cx, const RToken& n) {
-  if (AssignReal(cx, n)) return RES_OK;
   const RToken& target = n.items[0];
   RPlace p;
   if (int r = Resolve(cx, target, p)) return r;
   RValue& result = *cx.result;
   double d;
-  bool real = n.items[1].pure && n.items[1].kind != NODE_CONST && TryReal(cx, n.items[1], d);
+  bool real = n.items[1].fast && FastReal(cx, n.items[1], d);
   if (n.ind == OP_ASSIGN) {
     if (real) result = RValue(d);
     else if (int r = Eval(cx, n.items[1], result)) return r;
@@ -577,7 +401,7 @@ bool AssignReal(RContext& cx, const RToken& n) {
   int32_t op = CompoundOperator(n.ind);
   if (RValue* stored = StoredValue(cx, p)) {
     if (stored->kind == VALUE_REAL && rhs->kind == VALUE_REAL && op <= OP_MUL) {
-      RealFast(op, stored->val, rhs->val);
+      RealOperation(op, stored->val, rhs->val);
       result = *stored;
       return RES_OK;
     }
@@ -700,7 +524,11 @@ bool SwitchMatch(const RValue& a, const RValue& b) {
 
 int Exec(RContext& cx, const RToken& n) {
   switch (n.kind) {
-    case NODE_ASSIGN: return Assign(cx, n);
+    case NODE_ASSIGN: {
+      double d;
+      if (n.fast && n.fast->fn(*n.fast, cx, d)) return RES_OK;
+      return Assign(cx, n);
+    }
     case NODE_CALL: return Call(cx, n, *cx.result);
     case NODE_BLOCK:
       for (const RToken& s : n.items)

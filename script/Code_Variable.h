@@ -21,7 +21,12 @@ struct RVariable {
   std::vector<std::vector<RValue>> value;
 
   // Element `arrind` (0 is the simple value), or null when it lies beyond the rows and columns.
-  const RValue* Element(int32_t arrind) const;
+  const RValue* Element(int32_t arrind) const {
+    if (arrind == 0) return &simplevalue;
+    uint32_t row = static_cast<uint32_t>(arrind) / ARRAY_ROW, col = static_cast<uint32_t>(arrind) % ARRAY_ROW;
+    if (arrind < 0 || row >= value.size() || col >= value[row].size()) return nullptr;
+    return &value[row][col];
+  }
   RValue& ElementForWrite(int32_t arrind);
 };
 

@@ -1,0 +1,320 @@
+#include "script/Code_Fast.h"
+
+#include <deque>
+
+#include "script/Code_Operator.h"
+#include "script/Code_Script.h"
+#include "world/Instance_Class.h"
+
+namespace {
+
+// ---- operands ----
+
+struct OpK {
+  static bool Get(const RFastOperand& o, RExecContext&, double& d) {
+    d = o.k;
+    return true;
+  }
+};
+struct OpL {
+  static bool Get(const RFastOperand& o, RExecContext& cx, double& d) {
+    const RVariable& v = cx.frame[o.slot];
+    if (v.ind < 0 || v.simplevalue.kind != VALUE_REAL) return false;
+    d = v.simplevalue.val;
+    return true;
+  }
+};
+struct OpN {
+  static bool Get(const RFastOperand& o, RExecContext& cx, double& d) { return o.node->fn(*o.node, cx, d); }
+};
+
+inline bool Operand(const RFastOperand& o, RExecContext& cx, double& d) {
+  if (o.node) return OpN::Get(o, cx, d);
+  if (o.slot >= 0) return OpL::Get(o, cx, d);
+  return OpK::Get(o, cx, d);
+}
+
+// ---- variables ----
+
+// The storage of a plain variable: a local slot, or a user variable of self or
+// of the global list. Null when it does not exist and `create` is false.
+inline RVariable* PlainVar(RExecContext& cx, int32_t obj, int32_t ind, int32_t slot, bool create) {
+  if (obj == OBJ_LOCAL) {
+    RVariable& v = cx.frame[slot];
+    if (create) v.ind = ind;
+    return v.ind >= 0 ? &v : nullptr;
+  }
+  CVariableList& list = obj == OBJ_NONE && GlobalVarIsDeclared(ind) ? GlobalVars() : cx.self->i_vars;
+  return create ? &list.FindOrAdd(ind) : list.Find(ind);
+}
+
+// Combined array index from the index operands; false when out of range.
+inline bool ArrayIndex(const RFastNode& x, RExecContext& cx, int32_t& arr) {
+  arr = 0;
+  if (x.nidx == 0) return true;
+  double a;
+  if (!Operand(x.a, cx, a)) return false;
+  int32_t i = RoundInt32(a);
+  if (i < 0 || i >= ARRAY_ROW) return false;
+  arr = i;
+  if (x.nidx > 1) {
+    if (!Operand(x.b, cx, a)) return false;
+    int32_t j = RoundInt32(a);
+    if (j < 0 || j >= ARRAY_ROW) return false;
+    arr = i * ARRAY_ROW + j;
+  }
+  return true;
+}
+
+inline bool RealOf(const RValue* e, double& d) {
+  if (!e || e->kind != VALUE_REAL) return false;
+  d = e->val;
+  return true;
+}
+
+bool FLocal(const RFastNode& x, RExecContext& cx, double& d) { return OpL::Get(x.a, cx, d); }
+
+bool FArgument(const RFastNode& x, RExecContext&, double& d) { return RealOf(&ScriptArgs()[x.slot], d); }
+
+bool FPlain(const RFastNode& x, RExecContext& cx, double& d) {
+  const RVariable* v = PlainVar(cx, x.obj, x.ind, x.slot, false);
+  return v && RealOf(&v->simplevalue, d);
+}
+
+bool FElement(const RFastNode& x, RExecContext& cx, double& d) {
+  int32_t arr;
+  if (!ArrayIndex(x, cx, arr)) return false;
+  const RVariable* v = PlainVar(cx, x.obj, x.ind, x.slot, false);
+  return v && RealOf(v->Element(arr), d);
+}
+
+// ---- operators ----
+
+template <int32_t OP>
+bool FUnary(const RFastNode& x, RExecContext& cx, double& d) {
+  if (!Operand(x.a, cx, d)) return false;
+  if (OP == OP_MINUS) d = -d;
+  else if (OP == OP_NOT) d = d < 0.5 ? 1 : 0;
+  else if (OP == OP_BITNOT) d = static_cast<double>(~RoundInt64(d));
+  return true;
+}
+
+template <int32_t OP, class A, class B>
+bool FBinary(const RFastNode& x, RExecContext& cx, double& d) {
+  double r;
+  if (!A::Get(x.a, cx, d) || !B::Get(x.b, cx, r)) return false;
+  return RealOperation(OP, d, r);
+}
+
+template <int32_t OP>
+TFastReal BinaryFor(int sa, int sb) {
+  static constexpr TFastReal table[3][3] = {
+      {FBinary<OP, OpK, OpK>, FBinary<OP, OpK, OpL>, FBinary<OP, OpK, OpN>},
+      {FBinary<OP, OpL, OpK>, FBinary<OP, OpL, OpL>, FBinary<OP, OpL, OpN>},
+      {FBinary<OP, OpN, OpK>, FBinary<OP, OpN, OpL>, FBinary<OP, OpN, OpN>},
+  };
+  return table[sa][sb];
+}
+
+TFastReal BinaryFn(int32_t op, int sa, int sb) {
+  switch (op) {
+    case OP_PLUS: return BinaryFor<OP_PLUS>(sa, sb);
+    case OP_MINUS: return BinaryFor<OP_MINUS>(sa, sb);
+    case OP_MUL: return BinaryFor<OP_MUL>(sa, sb);
+    case OP_DIV: return BinaryFor<OP_DIV>(sa, sb);
+    case OP_INTDIV: return BinaryFor<OP_INTDIV>(sa, sb);
+    case OP_MOD: return BinaryFor<OP_MOD>(sa, sb);
+    case OP_AND: return BinaryFor<OP_AND>(sa, sb);
+    case OP_OR: return BinaryFor<OP_OR>(sa, sb);
+    case OP_XOR: return BinaryFor<OP_XOR>(sa, sb);
+    case OP_BITOR: return BinaryFor<OP_BITOR>(sa, sb);
+    case OP_BITAND: return BinaryFor<OP_BITAND>(sa, sb);
+    case OP_BITXOR: return BinaryFor<OP_BITXOR>(sa, sb);
+    case OP_SHL: return BinaryFor<OP_SHL>(sa, sb);
+    case OP_SHR: return BinaryFor<OP_SHR>(sa, sb);
+    case OP_LT: return BinaryFor<OP_LT>(sa, sb);
+    case OP_LE: return BinaryFor<OP_LE>(sa, sb);
+    case OP_EQ: case OP_ASSIGN: return BinaryFor<OP_EQ>(sa, sb);
+    case OP_NE: return BinaryFor<OP_NE>(sa, sb);
+    case OP_GE: return BinaryFor<OP_GE>(sa, sb);
+    case OP_GT: return BinaryFor<OP_GT>(sa, sb);
+    default: return nullptr;
+  }
+}
+
+// ---- assignments ----
+
+int32_t CompoundOperator(int32_t op) {
+  switch (op) {
+    case OP_ADD_ASSIGN: return OP_PLUS;
+    case OP_SUB_ASSIGN: return OP_MINUS;
+    case OP_MUL_ASSIGN: return OP_MUL;
+    case OP_DIV_ASSIGN: return OP_DIV;
+    case OP_OR_ASSIGN: return OP_BITOR;
+    case OP_AND_ASSIGN: return OP_BITAND;
+    default: return OP_BITXOR;
+  }
+}
+
+// A real stored as a fresh real value: an old text does not survive a new value.
+inline void StoreReal(RValue& v, double d) {
+  if (v.txt) v = RValue(d);
+  else v.SetReal(d);
+}
+
+// Combines the current real of `e` with `d` by the compound operator; false
+// (nothing changed) when there is no current real or the operation fails.
+inline bool Combine(const RFastNode& x, const RValue* e, double& d) {
+  if (!e || e->kind != VALUE_REAL) return false;
+  double current = e->val;
+  if (!RealOperation(x.op, current, d)) return false;
+  d = current;
+  return true;
+}
+
+// `local = value` and `local op= value`, x.op being the operator of a compound one.
+template <bool COMPOUND, class C>
+bool FAssignLocal(const RFastNode& x, RExecContext& cx, double& d) {
+  if (!C::Get(x.c, cx, d)) return false;
+  RVariable& v = cx.frame[x.slot];
+  if (COMPOUND && (v.ind < 0 || !Combine(x, &v.simplevalue, d))) return false;
+  v.ind = x.ind;
+  StoreReal(v.simplevalue, d);
+  StoreReal(*cx.result, d);
+  return true;
+}
+
+// Any other plain target: user variables of self or the globals, elements of arrays.
+bool FAssignPlain(const RFastNode& x, RExecContext& cx, double& d) {
+  int32_t arr;
+  if (!ArrayIndex(x, cx, arr) || !Operand(x.c, cx, d)) return false;
+  RValue* e;
+  if (x.op) {
+    RVariable* v = PlainVar(cx, x.obj, x.ind, x.slot, false);
+    e = v ? const_cast<RValue*>(v->Element(arr)) : nullptr;
+    if (!Combine(x, e, d)) return false;
+  } else {
+    e = &PlainVar(cx, x.obj, x.ind, x.slot, true)->ElementForWrite(arr);
+  }
+  StoreReal(*e, d);
+  StoreReal(*cx.result, d);
+  return true;
+}
+
+template <bool COMPOUND>
+TFastReal AssignLocalFor(int sc) {
+  static constexpr TFastReal table[3] = {FAssignLocal<COMPOUND, OpK>, FAssignLocal<COMPOUND, OpL>,
+                                         FAssignLocal<COMPOUND, OpN>};
+  return table[sc];
+}
+
+// ---- building ----
+
+class CFastBuilder {
+ public:
+  explicit CFastBuilder(std::deque<RFastNode>& nodes) : b_nodes(nodes) {
+    b_argument0 = BuiltinVarFind(u"argument0");
+  }
+
+  void Walk(RToken& n) {
+    for (RToken& child : n.items) Walk(child);
+    if (n.kind == NODE_ASSIGN) n.fast = Assignment(n);
+    else if (n.pure && n.kind != NODE_CONST) n.fast = Expression(n);
+  }
+
+ private:
+  RFastOperand Operand(const RToken& n) {
+    RFastOperand o;
+    if (n.kind == NODE_CONST) o.k = n.value.val;
+    else if (n.kind == NODE_SIMPLEVAR && n.ind2 == OBJ_LOCAL && n.slot >= 0) o.slot = n.slot;
+    else o.node = n.fast;
+    return o;
+  }
+  static int Shape(const RFastOperand& o) { return o.node ? 2 : o.slot >= 0 ? 1 : 0; }
+
+  // Object, index, slot and array indices of a variable node.
+  void Target(const RToken& n, RFastNode& x) {
+    x.ind = n.ind;
+    x.slot = n.slot;
+    if (n.kind == NODE_SIMPLEVAR) {
+      x.obj = n.ind2;
+      return;
+    }
+    x.obj = RoundInt32(n.items[0].value.val);
+    x.nidx = static_cast<int32_t>(n.items.size()) - 1;
+    if (x.nidx > 0) x.a = Operand(n.items[1]);
+    if (x.nidx > 1) x.b = Operand(n.items[2]);
+  }
+
+  const RFastNode* Expression(const RToken& n) {
+    RFastNode& x = b_nodes.emplace_back();
+    switch (n.kind) {
+      case NODE_SIMPLEVAR:
+        Target(n, x);
+        if (n.ind2 == OBJ_LOCAL) {
+          x.a.slot = n.slot;
+          x.fn = FLocal;
+        } else if (n.ind < VAR_USER_FIRST) {
+          x.slot = n.ind - b_argument0;
+          x.fn = FArgument;
+        } else {
+          x.fn = FPlain;
+        }
+        break;
+      case NODE_VAR:
+        Target(n, x);
+        x.fn = FElement;
+        break;
+      case NODE_UNARY:
+        x.a = Operand(n.items[0]);
+        x.fn = n.ind == OP_MINUS ? FUnary<OP_MINUS> : n.ind == OP_NOT ? FUnary<OP_NOT>
+             : n.ind == OP_BITNOT ? FUnary<OP_BITNOT> : FUnary<OP_PLUS>;
+        break;
+      case NODE_BINARY:
+        x.a = Operand(n.items[0]);
+        x.b = Operand(n.items[1]);
+        x.fn = BinaryFn(n.ind, Shape(x.a), Shape(x.b));
+        break;
+      default:
+        break;
+    }
+    if (!x.fn) {
+      b_nodes.pop_back();
+      return nullptr;
+    }
+    return &x;
+  }
+
+  static bool PlainTarget(const RToken& t) {
+    if (t.kind == NODE_VAR) return t.pure;
+    if (t.ind2 == OBJ_LOCAL) return t.slot >= 0;
+    return (t.ind2 == OBJ_NONE || t.ind2 == OBJ_SELF) && t.ind >= VAR_USER_FIRST;
+  }
+
+  const RFastNode* Assignment(const RToken& n) {
+    const RToken& t = n.items[0];
+    const RToken& value = n.items[1];
+    if (!value.pure || !PlainTarget(t)) return nullptr;
+    RFastNode& x = b_nodes.emplace_back();
+    Target(t, x);
+    x.c = Operand(value);
+    x.op = n.ind == OP_ASSIGN ? 0 : CompoundOperator(n.ind);
+    if (t.kind == NODE_SIMPLEVAR && t.ind2 == OBJ_LOCAL) {
+      x.fn = x.op ? AssignLocalFor<true>(Shape(x.c)) : AssignLocalFor<false>(Shape(x.c));
+    } else {
+      x.fn = FAssignPlain;
+    }
+    return &x;
+  }
+
+  std::deque<RFastNode>& b_nodes;
+  int32_t b_argument0;
+};
+
+}  // namespace
+
+void FastCompile(CCode& code) {
+  auto nodes = std::make_shared<std::deque<RFastNode>>();
+  CFastBuilder(*nodes).Walk(code.i_token);
+  code.i_fastnodes = std::move(nodes);
+}
