@@ -63,7 +63,9 @@ inline bool Budget(RContext& cx, const RToken& n) {
 }
 
 int Eval(RContext& cx, const RToken& n, RValue& out);
-int Exec(RContext& cx, const RToken& n);
+int ExecTree(RContext& cx, const RToken& n);
+// A statement: its compiled form when it has one, else the tree.
+inline int Exec(RContext& cx, const RToken& n) { return n.stmt ? n.stmt->fn(*n.stmt, cx) : ExecTree(cx, n); }
 
 // The value of a node without copying it where it is stored (constants and
 // local simple variables); other nodes are evaluated into `tmp`.
@@ -246,8 +248,12 @@ int Call(RContext& cx, const RToken& n, RValue& out) {
   int argc = static_cast<int>(n.items.size());
   for (int i = argc; i < frame.hw; ++i) args[i] = RValue();
   frame.hw = argc;
-  for (int i = 0; i < argc; ++i)
-    if (int r = Eval(cx, n.items[i], args[i])) return r;
+  for (int i = 0; i < argc; ++i) {
+    const RToken& arg = n.items[i];
+    double d;
+    if (arg.fast && arg.fast->fn(*arg.fast, cx, d)) StoreReal(args[i], d);
+    else if (int r = Eval(cx, arg, args[i])) return r;
+  }
   if (n.ind < FUNC_SCRIPT_FIRST) {
     out = RValue();
     FunctionTable()[n.ind].f_routine(cx.self, cx.other, argc, args, out);
@@ -522,7 +528,7 @@ bool SwitchMatch(const RValue& a, const RValue& b) {
   }
 }
 
-int Exec(RContext& cx, const RToken& n) {
+int ExecTree(RContext& cx, const RToken& n) {
   switch (n.kind) {
     case NODE_ASSIGN: {
       double d;
@@ -590,6 +596,165 @@ int Exec(RContext& cx, const RToken& n) {
   }
 }
 
+// ---- compiled statements ----
+// The same steps as the tree walk above, with sub-statements and conditions
+// reached directly; kinds without a form of their own run as tree nodes.
+
+inline int Run(const RFastStmt* s, RContext& cx) { return s->fn(*s, cx); }
+
+inline int Truth(RContext& cx, const RToken& c, int32_t position, const char16_t* message, bool& truth) {
+  double d;
+  if (c.fast && c.fast->fn(*c.fast, cx, d)) {
+    truth = d >= 0.5;
+    return RES_OK;
+  }
+  return Condition(cx, c, position, message, truth);
+}
+
+int STree(const RFastStmt& s, RContext& cx) { return ExecTree(cx, *s.tok); }
+
+int SBlock(const RFastStmt& s, RContext& cx) {
+  for (const RFastStmt* c : s.body)
+    if (int r = Run(c, cx)) return r;
+  return RES_OK;
+}
+
+int SAssign(const RFastStmt& s, RContext& cx) {
+  const RFastNode& x = *s.tok->fast;
+  double d;
+  if (x.fn(x, cx, d)) return RES_OK;
+  return Assign(cx, *s.tok);
+}
+
+int SAssignTree(const RFastStmt& s, RContext& cx) { return Assign(cx, *s.tok); }
+
+int SCall(const RFastStmt& s, RContext& cx) { return Call(cx, *s.tok, *cx.result); }
+
+int SReturn(const RFastStmt& s, RContext& cx) {
+  const RToken& e = s.tok->items[0];
+  double d;
+  if (e.fast && e.fast->fn(*e.fast, cx, d)) StoreReal(*cx.result, d);
+  else if (Eval(cx, e, *cx.result)) return RES_ERROR;
+  return RES_EXIT;
+}
+
+int SIf(const RFastStmt& s, RContext& cx) {
+  bool truth;
+  if (int r = Truth(cx, s.tok->items[0], s.tok->position, u"Expression expected", truth)) return r;
+  if (truth) return Run(s.a, cx);
+  return s.b ? Run(s.b, cx) : RES_OK;
+}
+
+int SWhile(const RFastStmt& s, RContext& cx) {
+  const RToken& n = *s.tok;
+  for (;;) {
+    bool truth;
+    if (int r = Truth(cx, n.items[0], n.position, u"Boolean expression expected", truth)) return r;
+    if (!truth) return RES_OK;
+    int r = Run(s.a, cx);
+    if (r == RES_BREAK) return RES_OK;
+    if (r != RES_OK && r != RES_CONTINUE) return r;
+    if (!Budget(cx, n)) return RES_ERROR;
+  }
+}
+
+int SDo(const RFastStmt& s, RContext& cx) {
+  const RToken& n = *s.tok;
+  for (;;) {
+    int r = Run(s.a, cx);
+    if (r == RES_BREAK) return RES_OK;
+    if (r != RES_OK && r != RES_CONTINUE) return r;
+    bool truth;
+    if ((r = Truth(cx, n.items[1], n.position, u"Boolean expression expected", truth))) return r;
+    if (truth) return RES_OK;
+    if (!Budget(cx, n)) return RES_ERROR;
+  }
+}
+
+int SFor(const RFastStmt& s, RContext& cx) {
+  const RToken& n = *s.tok;
+  RValue scratch;
+  RValue* result = cx.result;
+  cx.result = &scratch;
+  int r = Run(s.b, cx);
+  cx.result = result;
+  if (r) return r;
+  for (;;) {
+    bool truth;
+    if ((r = Truth(cx, n.items[1], n.position, u"Expression expected", truth))) return r;
+    if (!truth) return RES_OK;
+    r = Run(s.a, cx);
+    if (r == RES_BREAK) return RES_OK;
+    if (r != RES_OK && r != RES_CONTINUE) return r;
+    cx.result = &scratch;
+    r = Run(s.c, cx);
+    cx.result = result;
+    if (r) return r;
+    if (!Budget(cx, n)) return RES_ERROR;
+  }
+}
+
+int SRepeat(const RFastStmt& s, RContext& cx) {
+  const RToken& n = *s.tok;
+  RValue count;
+  if (int r = Eval(cx, n.items[0], count)) return r;
+  if (count.kind != VALUE_REAL) return Fail(cx, n.position, u"Repeat count must be a number");
+  int64_t times = RoundInt64(count.val);
+  for (int64_t i = 0; i < times; ++i) {
+    int r = Run(s.a, cx);
+    if (r == RES_BREAK) return RES_OK;
+    if (r != RES_OK && r != RES_CONTINUE) return r;
+    if (!Budget(cx, n)) return RES_ERROR;
+  }
+  return RES_OK;
+}
+
+// Gives every statement node of the tree its compiled form.
+class CStatementBuilder {
+ public:
+  explicit CStatementBuilder(std::deque<RFastStmt>& stmts) : s_stmts(stmts) {}
+
+  const RFastStmt* Statement(RToken& n) {
+    RFastStmt& s = s_stmts.emplace_back();
+    s.tok = &n;
+    s.fn = STree;
+    switch (n.kind) {
+      case NODE_BLOCK:
+        for (RToken& c : n.items) s.body.push_back(Statement(c));
+        s.fn = SBlock;
+        break;
+      case NODE_ASSIGN: s.fn = n.fast ? SAssign : SAssignTree; break;
+      case NODE_CALL: s.fn = SCall; break;
+      case NODE_RETURN: s.fn = SReturn; break;
+      case NODE_IF:
+        s.a = Statement(n.items[1]);
+        if (n.items.size() > 2) s.b = Statement(n.items[2]);
+        s.fn = SIf;
+        break;
+      case NODE_WHILE: s.a = Statement(n.items[1]); s.fn = SWhile; break;
+      case NODE_DO: s.a = Statement(n.items[0]); s.fn = SDo; break;
+      case NODE_REPEAT: s.a = Statement(n.items[1]); s.fn = SRepeat; break;
+      case NODE_FOR:
+        s.b = Statement(n.items[0]);
+        s.c = Statement(n.items[2]);
+        s.a = Statement(n.items[3]);
+        s.fn = SFor;
+        break;
+      case NODE_WITH: Statement(n.items[1]); break;
+      case NODE_SWITCH:
+        for (size_t i = 1; i < n.items.size(); ++i) Statement(n.items[i]);
+        break;
+      default:
+        break;
+    }
+    n.stmt = &s;
+    return &s;
+  }
+
+ private:
+  std::deque<RFastStmt>& s_stmts;
+};
+
 // Lowest usable stack address of this thread, with room kept for handlers and the C library.
 char* FindStackLimit() {
   pthread_attr_t attr;
@@ -653,6 +818,11 @@ bool ExecuteCode(CInstance* self, CInstance* other, CCode* code, RValue& value) 
   else r = Fail(cx, root.position, u"This is not a program.");
   if (cx.frame) code->FrameRelease(cx.frame);
   return r != RES_ERROR;
+}
+
+void ExecuteCompile(CCode& code, RFastStore& store) {
+  if (code.i_kind == CODE_PROGRAM && code.i_token.kind == NODE_BLOCK)
+    CStatementBuilder(store.stmts).Statement(code.i_token);
 }
 
 bool ExecuteCodeReport(CInstance* self, CInstance* other, CCode* code, RValue& value) {

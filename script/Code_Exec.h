@@ -5,6 +5,7 @@
 #include "script/Code_Value.h"
 
 class CCode;
+struct RFastStore;
 class CInstance;
 
 // True unless an error occurred.
@@ -20,3 +21,6 @@ void ExecuteSetStepBudget(int64_t steps);
 
 // Room left on the stack of the running thread for one more level of script calls.
 bool ExecuteStackRoomLeft();
+
+// Compiles the statements of a freshly compiled tree for their kinds.
+void ExecuteCompile(CCode& code, RFastStore& store);

@@ -1,7 +1,5 @@
 #include "script/Code_Fast.h"
 
-#include <deque>
-
 #include "script/Code_Operator.h"
 #include "script/Code_Script.h"
 #include "world/Instance_Class.h"
@@ -38,14 +36,14 @@ inline bool Operand(const RFastOperand& o, RExecContext& cx, double& d) {
 
 // The storage of a plain variable: a local slot, or a user variable of self or
 // of the global list. Null when it does not exist and `create` is false.
-inline RVariable* PlainVar(RExecContext& cx, int32_t obj, int32_t ind, int32_t slot, bool create) {
-  if (obj == OBJ_LOCAL) {
-    RVariable& v = cx.frame[slot];
-    if (create) v.ind = ind;
+inline RVariable* PlainVar(const RFastNode& x, RExecContext& cx, bool create) {
+  if (x.obj == OBJ_LOCAL) {
+    RVariable& v = cx.frame[x.slot];
+    if (create) v.ind = x.ind;
     return v.ind >= 0 ? &v : nullptr;
   }
-  CVariableList& list = obj == OBJ_NONE && GlobalVarIsDeclared(ind) ? GlobalVars() : cx.self->i_vars;
-  return create ? &list.FindOrAdd(ind) : list.Find(ind);
+  CVariableList& list = x.obj == OBJ_NONE && GlobalVarIsDeclared(x.ind) ? GlobalVars() : cx.self->i_vars;
+  return create ? &list.FindOrAddHinted(x.ind, x.hint) : list.FindHinted(x.ind, x.hint);
 }
 
 // Combined array index from the index operands; false when out of range.
@@ -77,14 +75,14 @@ bool FLocal(const RFastNode& x, RExecContext& cx, double& d) { return OpL::Get(x
 bool FArgument(const RFastNode& x, RExecContext&, double& d) { return RealOf(&ScriptArgs()[x.slot], d); }
 
 bool FPlain(const RFastNode& x, RExecContext& cx, double& d) {
-  const RVariable* v = PlainVar(cx, x.obj, x.ind, x.slot, false);
+  const RVariable* v = PlainVar(x, cx, false);
   return v && RealOf(&v->simplevalue, d);
 }
 
 bool FElement(const RFastNode& x, RExecContext& cx, double& d) {
   int32_t arr;
   if (!ArrayIndex(x, cx, arr)) return false;
-  const RVariable* v = PlainVar(cx, x.obj, x.ind, x.slot, false);
+  const RVariable* v = PlainVar(x, cx, false);
   return v && RealOf(v->Element(arr), d);
 }
 
@@ -156,12 +154,6 @@ int32_t CompoundOperator(int32_t op) {
   }
 }
 
-// A real stored as a fresh real value: an old text does not survive a new value.
-inline void StoreReal(RValue& v, double d) {
-  if (v.txt) v = RValue(d);
-  else v.SetReal(d);
-}
-
 // Combines the current real of `e` with `d` by the compound operator; false
 // (nothing changed) when there is no current real or the operation fails.
 inline bool Combine(const RFastNode& x, const RValue* e, double& d) {
@@ -190,11 +182,11 @@ bool FAssignPlain(const RFastNode& x, RExecContext& cx, double& d) {
   if (!ArrayIndex(x, cx, arr) || !Operand(x.c, cx, d)) return false;
   RValue* e;
   if (x.op) {
-    RVariable* v = PlainVar(cx, x.obj, x.ind, x.slot, false);
+    RVariable* v = PlainVar(x, cx, false);
     e = v ? const_cast<RValue*>(v->Element(arr)) : nullptr;
     if (!Combine(x, e, d)) return false;
   } else {
-    e = &PlainVar(cx, x.obj, x.ind, x.slot, true)->ElementForWrite(arr);
+    e = &PlainVar(x, cx, true)->ElementForWrite(arr);
   }
   StoreReal(*e, d);
   StoreReal(*cx.result, d);
@@ -313,8 +305,4 @@ class CFastBuilder {
 
 }  // namespace
 
-void FastCompile(CCode& code) {
-  auto nodes = std::make_shared<std::deque<RFastNode>>();
-  CFastBuilder(*nodes).Walk(code.i_token);
-  code.i_fastnodes = std::move(nodes);
-}
+void FastCompile(CCode& code, RFastStore& store) { CFastBuilder(store.nodes).Walk(code.i_token); }

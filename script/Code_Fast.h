@@ -9,6 +9,8 @@
 // which reports the error with its message and place. Only nodes without side
 // effects (the tree's `pure` nodes) and plain assignments of them are compiled.
 #include <cstdint>
+#include <deque>
+#include <vector>
 
 #include "script/Code_ExecContext.h"
 #include "script/Code_Main.h"
@@ -33,10 +35,37 @@ struct RFastNode {
   int32_t ind = 0;    // variable index
   int32_t slot = -1;  // local slot of a variable, or argument number
   int32_t nidx = 0;   // number of array indices of a variable
+  mutable int32_t hint = 0;  // where the variable was last found in its list
+};
+
+// A statement compiled for its kind: the function that runs it and its
+// compiled sub-statements, so that running code switches on no node kind.
+struct RFastStmt;
+using TFastExec = int (*)(const RFastStmt& s, RExecContext& cx);
+
+struct RFastStmt {
+  TFastExec fn = nullptr;
+  const RToken* tok = nullptr;                 // the tree node it was made from
+  std::vector<const RFastStmt*> body;          // statements of a block
+  const RFastStmt* a = nullptr;                // then / loop body
+  const RFastStmt* b = nullptr;                // else / initial statement of a for
+  const RFastStmt* c = nullptr;                // step statement of a for
+};
+
+// Everything compiled for one piece of code; the tree points into it.
+struct RFastStore {
+  std::deque<RFastNode> nodes;
+  std::deque<RFastStmt> stmts;
 };
 
 // Builds the fast nodes of a freshly compiled tree.
-void FastCompile(CCode& code);
+void FastCompile(CCode& code, RFastStore& store);
+
+// A real stored as a fresh real value: an old text does not survive a new value.
+inline void StoreReal(RValue& v, double d) {
+  if (v.txt) v = RValue(d);
+  else v.SetReal(d);
+}
 
 // The value of a pure node as a real, when the fast way can give it.
 inline bool FastReal(RExecContext& cx, const RToken& n, double& d) {

@@ -658,7 +658,10 @@ bool CCode::Compile() {
     i_localinds.clear();
     return false;
   }
-  FastCompile(*this);
+  auto store = std::make_shared<RFastStore>();
+  FastCompile(*this, *store);
+  ExecuteCompile(*this, *store);
+  i_fastnodes = std::move(store);
   if (i_kind == CODE_EXPRESSION && i_token.kind == NODE_CONST) {
     i_kind = CODE_CONSTANT;
     i_value = i_token.value;

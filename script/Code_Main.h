@@ -44,6 +44,7 @@ enum : int32_t {
 constexpr int32_t CODE_PROGRAM = 1, CODE_EXPRESSION = 2, CODE_CONSTANT = 3;
 
 struct RFastNode;
+struct RFastStmt;
 
 struct RToken {
   int32_t kind = 0;
@@ -57,6 +58,8 @@ struct RToken {
   bool pure = false;
   // The node compiled for real arithmetic (see Code_Fast.h), or null.
   const RFastNode* fast = nullptr;
+  // The statement compiled for its kind (see Code_Fast.h), on statement nodes.
+  const RFastStmt* stmt = nullptr;
   RValue value;
   std::vector<RToken> items;
 

@@ -60,6 +60,19 @@ class CVariableList {
   }
   const RVariable* Find(int32_t ind) const { return const_cast<CVariableList*>(this)->Find(ind); }
   RVariable& FindOrAdd(int32_t ind);
+  // Find for callers that look up the same index again and again: `hint`
+  // remembers the position where it was found last (an index occurs at most
+  // once in a list, so a hit there is the variable).
+  RVariable* FindHinted(int32_t ind, int32_t& hint) {
+    if (static_cast<size_t>(hint) < v_vars.size() && v_vars[hint].ind == ind) return &v_vars[hint];
+    RVariable* v = Find(ind);
+    if (v) hint = static_cast<int32_t>(v - v_vars.data());
+    return v;
+  }
+  RVariable& FindOrAddHinted(int32_t ind, int32_t& hint) {
+    if (RVariable* v = FindHinted(ind, hint)) return *v;
+    return FindOrAdd(ind);
+  }
 
  private:
   RVariable* FindHashed(int32_t ind);
