@@ -22,6 +22,14 @@ struct OpL {
     return true;
   }
 };
+struct OpA {
+  static bool Get(const RFastOperand& o, RExecContext&, double& d) {
+    const RValue& v = ScriptArgs()[o.arg];
+    if (v.kind != VALUE_REAL) return false;
+    d = v.val;
+    return true;
+  }
+};
 struct OpN {
   static bool Get(const RFastOperand& o, RExecContext& cx, double& d) { return o.node->fn(*o.node, cx, d); }
 };
@@ -29,6 +37,7 @@ struct OpN {
 inline bool Operand(const RFastOperand& o, RExecContext& cx, double& d) {
   if (o.node) return OpN::Get(o, cx, d);
   if (o.slot >= 0) return OpL::Get(o, cx, d);
+  if (o.arg >= 0) return OpA::Get(o, cx, d);
   return OpK::Get(o, cx, d);
 }
 
@@ -86,6 +95,28 @@ bool FElement(const RFastNode& x, RExecContext& cx, double& d) {
   return v && RealOf(v->Element(arr), d);
 }
 
+// a[i] of a local array.
+template <class I>
+bool FLocalElement1(const RFastNode& x, RExecContext& cx, double& d) {
+  double a;
+  if (!I::Get(x.a, cx, a)) return false;
+  int32_t i = RoundInt32(a);
+  if (i < 0 || i >= ARRAY_ROW) return false;
+  const RVariable& v = cx.frame[x.slot];
+  return v.ind >= 0 && RealOf(v.Element(i), d);
+}
+
+template <template <class> class F>
+TFastReal ByShape(int s) {
+  static constexpr TFastReal table[4] = {F<OpK>::fn, F<OpL>::fn, F<OpA>::fn, F<OpN>::fn};
+  return table[s];
+}
+
+template <class I>
+struct LocalElement1 {
+  static constexpr TFastReal fn = FLocalElement1<I>;
+};
+
 // ---- operators ----
 
 template <int32_t OP>
@@ -106,10 +137,11 @@ bool FBinary(const RFastNode& x, RExecContext& cx, double& d) {
 
 template <int32_t OP>
 TFastReal BinaryFor(int sa, int sb) {
-  static constexpr TFastReal table[3][3] = {
-      {FBinary<OP, OpK, OpK>, FBinary<OP, OpK, OpL>, FBinary<OP, OpK, OpN>},
-      {FBinary<OP, OpL, OpK>, FBinary<OP, OpL, OpL>, FBinary<OP, OpL, OpN>},
-      {FBinary<OP, OpN, OpK>, FBinary<OP, OpN, OpL>, FBinary<OP, OpN, OpN>},
+  static constexpr TFastReal table[4][4] = {
+      {FBinary<OP, OpK, OpK>, FBinary<OP, OpK, OpL>, FBinary<OP, OpK, OpA>, FBinary<OP, OpK, OpN>},
+      {FBinary<OP, OpL, OpK>, FBinary<OP, OpL, OpL>, FBinary<OP, OpL, OpA>, FBinary<OP, OpL, OpN>},
+      {FBinary<OP, OpA, OpK>, FBinary<OP, OpA, OpL>, FBinary<OP, OpA, OpA>, FBinary<OP, OpA, OpN>},
+      {FBinary<OP, OpN, OpK>, FBinary<OP, OpN, OpL>, FBinary<OP, OpN, OpA>, FBinary<OP, OpN, OpN>},
   };
   return table[sa][sb];
 }
@@ -164,12 +196,18 @@ inline bool Combine(const RFastNode& x, const RValue* e, double& d) {
   return true;
 }
 
-// `local = value` and `local op= value`, x.op being the operator of a compound one.
-template <bool COMPOUND, class C>
+// `local = value` (OP 0) and `local op= value` (OP the operator, or -1 for
+// the operator in x.op).
+template <int32_t OP, class C>
 bool FAssignLocal(const RFastNode& x, RExecContext& cx, double& d) {
   if (!C::Get(x.c, cx, d)) return false;
   RVariable& v = cx.frame[x.slot];
-  if (COMPOUND && (v.ind < 0 || !Combine(x, &v.simplevalue, d))) return false;
+  if (OP != 0) {
+    if (v.ind < 0 || v.simplevalue.kind != VALUE_REAL) return false;
+    double current = v.simplevalue.val;
+    if (!RealOperation(OP > 0 ? OP : x.op, current, d)) return false;
+    d = current;
+  }
   v.ind = x.ind;
   StoreReal(v.simplevalue, d);
   StoreReal(*cx.result, d);
@@ -193,11 +231,97 @@ bool FAssignPlain(const RFastNode& x, RExecContext& cx, double& d) {
   return true;
 }
 
-template <bool COMPOUND>
-TFastReal AssignLocalFor(int sc) {
-  static constexpr TFastReal table[3] = {FAssignLocal<COMPOUND, OpK>, FAssignLocal<COMPOUND, OpL>,
-                                         FAssignLocal<COMPOUND, OpN>};
+// a[i] = value and a[i] op= value on a local array.
+template <class I, class C>
+bool FAssignLocalElement1(const RFastNode& x, RExecContext& cx, double& d) {
+  double a;
+  if (!I::Get(x.a, cx, a)) return false;
+  int32_t i = RoundInt32(a);
+  if (i < 0 || i >= ARRAY_ROW || !C::Get(x.c, cx, d)) return false;
+  RVariable& v = cx.frame[x.slot];
+  RValue* e;
+  if (x.op) {
+    if (v.ind < 0) return false;
+    e = const_cast<RValue*>(v.Element(i));
+    if (!Combine(x, e, d)) return false;
+  } else {
+    v.ind = x.ind;
+    e = &v.ElementForWrite(i);
+  }
+  StoreReal(*e, d);
+  StoreReal(*cx.result, d);
+  return true;
+}
+
+template <class I>
+TFastReal AssignLocalElement1For(int sc) {
+  static constexpr TFastReal table[4] = {FAssignLocalElement1<I, OpK>, FAssignLocalElement1<I, OpL>,
+                                         FAssignLocalElement1<I, OpA>, FAssignLocalElement1<I, OpN>};
   return table[sc];
+}
+
+TFastReal AssignLocalElement1Fn(int si, int sc) {
+  switch (si) {
+    case 0: return AssignLocalElement1For<OpK>(sc);
+    case 1: return AssignLocalElement1For<OpL>(sc);
+    case 2: return AssignLocalElement1For<OpA>(sc);
+    default: return AssignLocalElement1For<OpN>(sc);
+  }
+}
+
+// local = a op b in one step, for the four arithmetic operators.
+template <int32_t OP, class A, class B>
+bool FAssignLocalBinary(const RFastNode& x, RExecContext& cx, double& d) {
+  const RFastNode& e = *x.c.node;
+  double r;
+  if (!A::Get(e.a, cx, d) || !B::Get(e.b, cx, r) || !RealOperation(OP, d, r)) return false;
+  RVariable& v = cx.frame[x.slot];
+  v.ind = x.ind;
+  StoreReal(v.simplevalue, d);
+  StoreReal(*cx.result, d);
+  return true;
+}
+
+template <int32_t OP>
+TFastReal AssignLocalBinaryFor(int sa, int sb) {
+  static constexpr TFastReal table[4][4] = {
+      {FAssignLocalBinary<OP, OpK, OpK>, FAssignLocalBinary<OP, OpK, OpL>, FAssignLocalBinary<OP, OpK, OpA>,
+       FAssignLocalBinary<OP, OpK, OpN>},
+      {FAssignLocalBinary<OP, OpL, OpK>, FAssignLocalBinary<OP, OpL, OpL>, FAssignLocalBinary<OP, OpL, OpA>,
+       FAssignLocalBinary<OP, OpL, OpN>},
+      {FAssignLocalBinary<OP, OpA, OpK>, FAssignLocalBinary<OP, OpA, OpL>, FAssignLocalBinary<OP, OpA, OpA>,
+       FAssignLocalBinary<OP, OpA, OpN>},
+      {FAssignLocalBinary<OP, OpN, OpK>, FAssignLocalBinary<OP, OpN, OpL>, FAssignLocalBinary<OP, OpN, OpA>,
+       FAssignLocalBinary<OP, OpN, OpN>},
+  };
+  return table[sa][sb];
+}
+
+TFastReal AssignLocalBinaryFn(int32_t op, int sa, int sb) {
+  switch (op) {
+    case OP_PLUS: return AssignLocalBinaryFor<OP_PLUS>(sa, sb);
+    case OP_MINUS: return AssignLocalBinaryFor<OP_MINUS>(sa, sb);
+    case OP_MUL: return AssignLocalBinaryFor<OP_MUL>(sa, sb);
+    case OP_DIV: return AssignLocalBinaryFor<OP_DIV>(sa, sb);
+    default: return nullptr;
+  }
+}
+
+template <int32_t OP>
+TFastReal AssignLocalFor(int sc) {
+  static constexpr TFastReal table[4] = {FAssignLocal<OP, OpK>, FAssignLocal<OP, OpL>, FAssignLocal<OP, OpA>,
+                                         FAssignLocal<OP, OpN>};
+  return table[sc];
+}
+
+TFastReal AssignLocalFn(int32_t op, int sc) {
+  switch (op) {
+    case 0: return AssignLocalFor<0>(sc);
+    case OP_PLUS: return AssignLocalFor<OP_PLUS>(sc);
+    case OP_MINUS: return AssignLocalFor<OP_MINUS>(sc);
+    case OP_MUL: return AssignLocalFor<OP_MUL>(sc);
+    default: return AssignLocalFor<-1>(sc);
+  }
 }
 
 // ---- building ----
@@ -219,10 +343,11 @@ class CFastBuilder {
     RFastOperand o;
     if (n.kind == NODE_CONST) o.k = n.value.val;
     else if (n.kind == NODE_SIMPLEVAR && n.ind2 == OBJ_LOCAL && n.slot >= 0) o.slot = n.slot;
+    else if (n.fast && n.fast->fn == FArgument) o.arg = n.fast->slot;
     else o.node = n.fast;
     return o;
   }
-  static int Shape(const RFastOperand& o) { return o.node ? 2 : o.slot >= 0 ? 1 : 0; }
+  static int Shape(const RFastOperand& o) { return o.node ? 3 : o.arg >= 0 ? 2 : o.slot >= 0 ? 1 : 0; }
 
   // Object, index, slot and array indices of a variable node.
   void Target(const RToken& n, RFastNode& x) {
@@ -255,7 +380,7 @@ class CFastBuilder {
         break;
       case NODE_VAR:
         Target(n, x);
-        x.fn = FElement;
+        x.fn = x.obj == OBJ_LOCAL && x.nidx == 1 ? ByShape<LocalElement1>(Shape(x.a)) : FElement;
         break;
       case NODE_UNARY:
         x.a = Operand(n.items[0]);
@@ -292,7 +417,13 @@ class CFastBuilder {
     x.c = Operand(value);
     x.op = n.ind == OP_ASSIGN ? 0 : CompoundOperator(n.ind);
     if (t.kind == NODE_SIMPLEVAR && t.ind2 == OBJ_LOCAL) {
-      x.fn = x.op ? AssignLocalFor<true>(Shape(x.c)) : AssignLocalFor<false>(Shape(x.c));
+      x.fn = AssignLocalFn(x.op, Shape(x.c));
+      if (!x.op && value.kind == NODE_BINARY) {
+        const RFastNode& e = *value.fast;
+        if (TFastReal fused = AssignLocalBinaryFn(value.ind, Shape(e.a), Shape(e.b))) x.fn = fused;
+      }
+    } else if (t.kind == NODE_VAR && x.obj == OBJ_LOCAL && x.nidx == 1) {
+      x.fn = AssignLocalElement1Fn(Shape(x.a), Shape(x.c));
     } else {
       x.fn = FAssignPlain;
     }
@@ -304,5 +435,7 @@ class CFastBuilder {
 };
 
 }  // namespace
+
+void StoreRealSlow(RValue& v, double d) { v = RValue(d); }
 
 void FastCompile(CCode& code, RFastStore& store) { CFastBuilder(store.nodes).Walk(code.i_token); }

@@ -19,10 +19,12 @@ struct RFastNode;
 // Evaluates a node into `d`; for an assignment, performs it (`d` unused).
 using TFastReal = bool (*)(const RFastNode& x, RExecContext& cx, double& d);
 
-// One operand as its parent reads it: a constant, a local slot, or a node.
+// One operand as its parent reads it: a constant, a local slot, an argument
+// slot (argument0 ... argument15) or a node.
 struct RFastOperand {
   const RFastNode* node = nullptr;
   int32_t slot = -1;
+  int32_t arg = -1;
   double k = 0;
 };
 
@@ -62,8 +64,9 @@ struct RFastStore {
 void FastCompile(CCode& code, RFastStore& store);
 
 // A real stored as a fresh real value: an old text does not survive a new value.
+[[gnu::noinline]] void StoreRealSlow(RValue& v, double d);
 inline void StoreReal(RValue& v, double d) {
-  if (v.txt) v = RValue(d);
+  if (v.txt) [[unlikely]] StoreRealSlow(v, d);
   else v.SetReal(d);
 }
 

@@ -9,8 +9,7 @@
 
 // ---- RVariable ----
 
-RValue& RVariable::ElementForWrite(int32_t arrind) {
-  if (arrind == 0) return simplevalue;
+RValue& RVariable::ElementGrow(int32_t arrind) {
   int32_t row = arrind / ARRAY_ROW, col = arrind % ARRAY_ROW;
   if (static_cast<int32_t>(value.size()) <= row) value.resize(row + 1);
   auto& r = value[row];

@@ -27,7 +27,16 @@ struct RVariable {
     if (arrind < 0 || row >= value.size() || col >= value[row].size()) return nullptr;
     return &value[row][col];
   }
-  RValue& ElementForWrite(int32_t arrind);
+  // Element `arrind` for writing; rows and columns grow up to it as needed.
+  RValue& ElementForWrite(int32_t arrind) {
+    if (arrind == 0) return simplevalue;
+    uint32_t row = static_cast<uint32_t>(arrind) / ARRAY_ROW, col = static_cast<uint32_t>(arrind) % ARRAY_ROW;
+    if (row < value.size() && col < value[row].size()) return value[row][col];
+    return ElementGrow(arrind);
+  }
+
+ private:
+  RValue& ElementGrow(int32_t arrind);
 };
 
 class CVariableList {
