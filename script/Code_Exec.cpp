@@ -619,13 +619,6 @@ int SBlock(const RFastStmt& s, RContext& cx) {
   return RES_OK;
 }
 
-int SAssign(const RFastStmt& s, RContext& cx) {
-  const RFastNode& x = *s.tok->fast;
-  double d;
-  if (x.fn(x, cx, d)) return RES_OK;
-  return Assign(cx, *s.tok);
-}
-
 int SAssignTree(const RFastStmt& s, RContext& cx) { return Assign(cx, *s.tok); }
 
 int SCall(const RFastStmt& s, RContext& cx) { return Call(cx, *s.tok, *cx.result); }
@@ -715,6 +708,11 @@ class CStatementBuilder {
   explicit CStatementBuilder(std::deque<RFastStmt>& stmts) : s_stmts(stmts) {}
 
   const RFastStmt* Statement(RToken& n) {
+    if (n.kind == NODE_BLOCK && n.items.size() == 1) {
+      // A block of one statement runs as that statement.
+      n.stmt = Statement(n.items[0]);
+      return n.stmt;
+    }
     RFastStmt& s = s_stmts.emplace_back();
     s.tok = &n;
     s.fn = STree;
@@ -723,7 +721,10 @@ class CStatementBuilder {
         for (RToken& c : n.items) s.body.push_back(Statement(c));
         s.fn = SBlock;
         break;
-      case NODE_ASSIGN: s.fn = n.fast ? SAssign : SAssignTree; break;
+      case NODE_ASSIGN:
+        s.node = n.fast;
+        s.fn = n.fast ? n.fast->run : SAssignTree;
+        break;
       case NODE_CALL: s.fn = SCall; break;
       case NODE_RETURN: s.fn = SReturn; break;
       case NODE_IF:
@@ -819,6 +820,8 @@ bool ExecuteCode(CInstance* self, CInstance* other, CCode* code, RValue& value) 
   if (cx.frame) code->FrameRelease(cx.frame);
   return r != RES_ERROR;
 }
+
+int ExecuteAssignTree(RExecContext& cx, const RToken& n) { return Assign(cx, n); }
 
 void ExecuteCompile(CCode& code, RFastStore& store) {
   if (code.i_kind == CODE_PROGRAM && code.i_token.kind == NODE_BLOCK)

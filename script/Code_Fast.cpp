@@ -174,6 +174,21 @@ TFastReal BinaryFn(int32_t op, int sa, int sb) {
 
 // ---- assignments ----
 
+template <TFastReal F>
+int SAssignWith(const RFastStmt& s, RExecContext& cx) {
+  double d;
+  if (F(*s.node, cx, d)) return 0;
+  return ExecuteAssignTree(cx, *s.tok);
+}
+
+// An assignment's fast function with its statement form.
+struct RAssignFns {
+  TFastReal fn;
+  TFastExec run;
+};
+template <TFastReal F>
+constexpr RAssignFns AssignFns = {F, SAssignWith<F>};
+
 int32_t CompoundOperator(int32_t op) {
   switch (op) {
     case OP_ADD_ASSIGN: return OP_PLUS;
@@ -254,13 +269,14 @@ bool FAssignLocalElement1(const RFastNode& x, RExecContext& cx, double& d) {
 }
 
 template <class I>
-TFastReal AssignLocalElement1For(int sc) {
-  static constexpr TFastReal table[4] = {FAssignLocalElement1<I, OpK>, FAssignLocalElement1<I, OpL>,
-                                         FAssignLocalElement1<I, OpA>, FAssignLocalElement1<I, OpN>};
+RAssignFns AssignLocalElement1For(int sc) {
+  static constexpr RAssignFns table[4] = {
+      AssignFns<FAssignLocalElement1<I, OpK>>, AssignFns<FAssignLocalElement1<I, OpL>>,
+      AssignFns<FAssignLocalElement1<I, OpA>>, AssignFns<FAssignLocalElement1<I, OpN>>};
   return table[sc];
 }
 
-TFastReal AssignLocalElement1Fn(int si, int sc) {
+RAssignFns AssignLocalElement1Fn(int si, int sc) {
   switch (si) {
     case 0: return AssignLocalElement1For<OpK>(sc);
     case 1: return AssignLocalElement1For<OpL>(sc);
@@ -282,39 +298,39 @@ bool FAssignLocalBinary(const RFastNode& x, RExecContext& cx, double& d) {
   return true;
 }
 
+template <int32_t OP, class A>
+constexpr RAssignFns AssignLocalBinaryRow[4] = {
+    AssignFns<FAssignLocalBinary<OP, A, OpK>>, AssignFns<FAssignLocalBinary<OP, A, OpL>>,
+    AssignFns<FAssignLocalBinary<OP, A, OpA>>, AssignFns<FAssignLocalBinary<OP, A, OpN>>};
+
 template <int32_t OP>
-TFastReal AssignLocalBinaryFor(int sa, int sb) {
-  static constexpr TFastReal table[4][4] = {
-      {FAssignLocalBinary<OP, OpK, OpK>, FAssignLocalBinary<OP, OpK, OpL>, FAssignLocalBinary<OP, OpK, OpA>,
-       FAssignLocalBinary<OP, OpK, OpN>},
-      {FAssignLocalBinary<OP, OpL, OpK>, FAssignLocalBinary<OP, OpL, OpL>, FAssignLocalBinary<OP, OpL, OpA>,
-       FAssignLocalBinary<OP, OpL, OpN>},
-      {FAssignLocalBinary<OP, OpA, OpK>, FAssignLocalBinary<OP, OpA, OpL>, FAssignLocalBinary<OP, OpA, OpA>,
-       FAssignLocalBinary<OP, OpA, OpN>},
-      {FAssignLocalBinary<OP, OpN, OpK>, FAssignLocalBinary<OP, OpN, OpL>, FAssignLocalBinary<OP, OpN, OpA>,
-       FAssignLocalBinary<OP, OpN, OpN>},
-  };
-  return table[sa][sb];
+RAssignFns AssignLocalBinaryFor(int sa, int sb) {
+  switch (sa) {
+    case 0: return AssignLocalBinaryRow<OP, OpK>[sb];
+    case 1: return AssignLocalBinaryRow<OP, OpL>[sb];
+    case 2: return AssignLocalBinaryRow<OP, OpA>[sb];
+    default: return AssignLocalBinaryRow<OP, OpN>[sb];
+  }
 }
 
-TFastReal AssignLocalBinaryFn(int32_t op, int sa, int sb) {
+RAssignFns AssignLocalBinaryFn(int32_t op, int sa, int sb) {
   switch (op) {
     case OP_PLUS: return AssignLocalBinaryFor<OP_PLUS>(sa, sb);
     case OP_MINUS: return AssignLocalBinaryFor<OP_MINUS>(sa, sb);
     case OP_MUL: return AssignLocalBinaryFor<OP_MUL>(sa, sb);
     case OP_DIV: return AssignLocalBinaryFor<OP_DIV>(sa, sb);
-    default: return nullptr;
+    default: return {nullptr, nullptr};
   }
 }
 
 template <int32_t OP>
-TFastReal AssignLocalFor(int sc) {
-  static constexpr TFastReal table[4] = {FAssignLocal<OP, OpK>, FAssignLocal<OP, OpL>, FAssignLocal<OP, OpA>,
-                                         FAssignLocal<OP, OpN>};
+RAssignFns AssignLocalFor(int sc) {
+  static constexpr RAssignFns table[4] = {AssignFns<FAssignLocal<OP, OpK>>, AssignFns<FAssignLocal<OP, OpL>>,
+                                          AssignFns<FAssignLocal<OP, OpA>>, AssignFns<FAssignLocal<OP, OpN>>};
   return table[sc];
 }
 
-TFastReal AssignLocalFn(int32_t op, int sc) {
+RAssignFns AssignLocalFn(int32_t op, int sc) {
   switch (op) {
     case 0: return AssignLocalFor<0>(sc);
     case OP_PLUS: return AssignLocalFor<OP_PLUS>(sc);
@@ -416,17 +432,19 @@ class CFastBuilder {
     Target(t, x);
     x.c = Operand(value);
     x.op = n.ind == OP_ASSIGN ? 0 : CompoundOperator(n.ind);
+    RAssignFns fns = AssignFns<FAssignPlain>;
     if (t.kind == NODE_SIMPLEVAR && t.ind2 == OBJ_LOCAL) {
-      x.fn = AssignLocalFn(x.op, Shape(x.c));
+      fns = AssignLocalFn(x.op, Shape(x.c));
       if (!x.op && value.kind == NODE_BINARY) {
         const RFastNode& e = *value.fast;
-        if (TFastReal fused = AssignLocalBinaryFn(value.ind, Shape(e.a), Shape(e.b))) x.fn = fused;
+        RAssignFns fused = AssignLocalBinaryFn(value.ind, Shape(e.a), Shape(e.b));
+        if (fused.fn) fns = fused;
       }
     } else if (t.kind == NODE_VAR && x.obj == OBJ_LOCAL && x.nidx == 1) {
-      x.fn = AssignLocalElement1Fn(Shape(x.a), Shape(x.c));
-    } else {
-      x.fn = FAssignPlain;
+      fns = AssignLocalElement1Fn(Shape(x.a), Shape(x.c));
     }
+    x.fn = fns.fn;
+    x.run = fns.run;
     return &x;
   }
 

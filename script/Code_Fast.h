@@ -16,8 +16,11 @@
 #include "script/Code_Main.h"
 
 struct RFastNode;
+struct RFastStmt;
 // Evaluates a node into `d`; for an assignment, performs it (`d` unused).
 using TFastReal = bool (*)(const RFastNode& x, RExecContext& cx, double& d);
+// Runs a statement and gives its result code.
+using TFastExec = int (*)(const RFastStmt& s, RExecContext& cx);
 
 // One operand as its parent reads it: a constant, a local slot, an argument
 // slot (argument0 ... argument15) or a node.
@@ -38,16 +41,17 @@ struct RFastNode {
   int32_t slot = -1;  // local slot of a variable, or argument number
   int32_t nidx = 0;   // number of array indices of a variable
   mutable int32_t hint = 0;  // where the variable was last found in its list
+  // Of an assignment: the statement that tries `fn` and else assigns the general way.
+  TFastExec run = nullptr;
 };
 
 // A statement compiled for its kind: the function that runs it and its
 // compiled sub-statements, so that running code switches on no node kind.
-struct RFastStmt;
-using TFastExec = int (*)(const RFastStmt& s, RExecContext& cx);
 
 struct RFastStmt {
   TFastExec fn = nullptr;
   const RToken* tok = nullptr;                 // the tree node it was made from
+  const RFastNode* node = nullptr;             // the fast node of an assignment
   std::vector<const RFastStmt*> body;          // statements of a block
   const RFastStmt* a = nullptr;                // then / loop body
   const RFastStmt* b = nullptr;                // else / initial statement of a for
@@ -59,6 +63,9 @@ struct RFastStore {
   std::deque<RFastNode> nodes;
   std::deque<RFastStmt> stmts;
 };
+
+// The general assignment of the interpreter, for assignments that the fast way cannot do.
+int ExecuteAssignTree(RExecContext& cx, const RToken& n);
 
 // Builds the fast nodes of a freshly compiled tree.
 void FastCompile(CCode& code, RFastStore& store);
