@@ -239,6 +239,11 @@ int ReadSimple(RContext& cx, const RToken& n, RValue& out) {
 
 // ---- calls ----
 
+[[gnu::cold, gnu::noinline]] int CallFailed(RContext& cx, const RToken& n) {
+  if (!ErrorFlag()) ErrorRecord(cx.code, n.position, u"Trying to execute non-existing script.");
+  return RES_ERROR;
+}
+
 int Call(RContext& cx, const RToken& n, RValue& out) {
   RArgFrame& frame = ArgFramePush();
   struct RPop {
@@ -269,8 +274,7 @@ int Call(RContext& cx, const RToken& n, RValue& out) {
     if (g_script_arg_writes != writes) frame.hw = MAX_ARGUMENTS;
     if (ok) return RES_OK;
   }
-  if (!ErrorFlag()) ErrorRecord(cx.code, n.position, u"Trying to execute non-existing script.");
-  return RES_ERROR;
+  return CallFailed(cx, n);
 }
 
 // ---- expressions ----
@@ -787,28 +791,27 @@ void ExecuteSetStepBudget(int64_t steps) {
   g_budget_left = steps;
 }
 
+namespace {
+// Refusals stay out of line, so that running code sets up no message text.
+[[gnu::cold, gnu::noinline]] bool Refuse(CCode* code, const char16_t* message) {
+  ErrorRecord(code, 1, message);
+  return false;
+}
+[[gnu::cold, gnu::noinline]] int NotAProgram(RContext& cx, const RToken& root) {
+  return Fail(cx, root.position, u"This is not a program.");
+}
+}  // namespace
+
 bool ExecuteCode(CInstance* self, CInstance* other, CCode* code, RValue& value) {
   ErrorClearFlag();
-  if (!code || !code->i_compiled) {
-    ErrorRecord(code, 1, u"Internal Error: Executing non-compiled code.");
-    return false;
-  }
+  if (!code || !code->i_compiled) return Refuse(code, u"Internal Error: Executing non-compiled code.");
   if (code->i_kind == CODE_CONSTANT) {
     value = code->i_value;
     return true;
   }
-  if (!self || !other) {
-    ErrorRecord(code, 1, u"Internal Error: Executing code for nil instance.");
-    return false;
-  }
-  if (!ExecuteStackRoomLeft()) {
-    ErrorRecord(code, 1, u"Script calls are nested too deeply.");
-    return false;
-  }
-  if (g_budget_on && --g_budget_left <= 0) {
-    ErrorRecord(code, 1, u"Step limit reached.");
-    return false;
-  }
+  if (!self || !other) return Refuse(code, u"Internal Error: Executing code for nil instance.");
+  if (!ExecuteStackRoomLeft()) return Refuse(code, u"Script calls are nested too deeply.");
+  if (g_budget_on && --g_budget_left <= 0) return Refuse(code, u"Step limit reached.");
   RContext cx{self, other, code, nullptr, nullptr, &value};
   if (!code->i_localinds.empty()) cx.frame = code->FrameAcquire();
   int r;
@@ -816,7 +819,7 @@ bool ExecuteCode(CInstance* self, CInstance* other, CCode* code, RValue& value) 
   if (code->i_kind == CODE_EXPRESSION) r = Eval(cx, root, value);
   else if (root.kind == NODE_EMPTY_PROGRAM) r = RES_OK;
   else if (root.kind == NODE_BLOCK) r = Exec(cx, root);
-  else r = Fail(cx, root.position, u"This is not a program.");
+  else r = NotAProgram(cx, root);
   if (cx.frame) code->FrameRelease(cx.frame);
   return r != RES_ERROR;
 }
