@@ -837,9 +837,3 @@ bool ExecuteCodeReport(CInstance* self, CInstance* other, CCode* code, RValue& v
   ErrorClearFlag();
   return false;
 }
-
-bool ExecuteCodeValue(CInstance* self, CInstance* other, CCode* code, RValue& value) {
-  if (ExecuteCode(self, other, code, value)) return true;
-  value.SetString(u"ERROR");
-  return false;
-}
