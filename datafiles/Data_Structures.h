@@ -1,6 +1,7 @@
 #pragma once
 // The six kinds of data structures that games keep script values in. Each
 // kind has its own table; indices of destroyed structures are reused.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -223,10 +224,17 @@ bool DSRead(CDS_Grid& s, const std::u16string& text);
 template <class T>
 class CDSTable {
  public:
+  // The first free slot, or a new one at the end. The search starts at the
+  // lowest slot that may be free, so creating many structures stays linear.
   int Create() {
-    for (size_t i = 0; i < t_items.size(); ++i)
-      if (!t_items[i]) { t_items[i] = std::make_unique<T>(); return static_cast<int>(i); }
+    for (size_t i = t_free; i < t_items.size(); ++i)
+      if (!t_items[i]) {
+        t_items[i] = std::make_unique<T>();
+        t_free = i + 1;
+        return static_cast<int>(i);
+      }
     t_items.push_back(std::make_unique<T>());
+    t_free = t_items.size();
     return static_cast<int>(t_items.size() - 1);
   }
   T* Find(int index) const {
@@ -234,12 +242,18 @@ class CDSTable {
     return t_items[index].get();
   }
   void Destroy(int index) {
-    if (Find(index)) t_items[index].reset();
+    if (!Find(index)) return;
+    t_items[index].reset();
+    t_free = std::min(t_free, static_cast<size_t>(index));
   }
-  void DestroyAll() { t_items.clear(); }
+  void DestroyAll() {
+    t_items.clear();
+    t_free = 0;
+  }
 
  private:
   std::vector<std::unique_ptr<T>> t_items;
+  size_t t_free = 0;  // no slot below this one is free
 };
 
 template <class T> CDSTable<T>& DSTable();

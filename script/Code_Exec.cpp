@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "script/Code_Error.h"
+#include "script/Code_Fast.h"
 #include "script/Code_Function.h"
 #include "script/Code_Main.h"
 #include "script/Code_Operator.h"
@@ -18,14 +19,7 @@ namespace {
 
 enum : int { RES_OK = 0, RES_ERROR = -1, RES_EXIT = -2, RES_BREAK = -3, RES_CONTINUE = -4 };
 
-struct RContext {
-  CInstance* self;
-  CInstance* other;
-  CCode* code;
-  RVariable* frame;                      // slots of the locals named in the code
-  std::unique_ptr<CVariableList> locals; // locals reached only through a computed `local`
-  RValue* result;
-};
+using RContext = RExecContext;
 
 // A resolved variable: object number, variable index, combined array index, local slot.
 struct RPlace {
@@ -69,8 +63,9 @@ inline bool Budget(RContext& cx, const RToken& n) {
 }
 
 int Eval(RContext& cx, const RToken& n, RValue& out);
-int Exec(RContext& cx, const RToken& n);
-bool TryReal(RContext& cx, const RToken& n, double& d);
+int ExecTree(RContext& cx, const RToken& n);
+// A statement: its compiled form when it has one, else the tree.
+inline int Exec(RContext& cx, const RToken& n) { return n.stmt ? n.stmt->fn(*n.stmt, cx) : ExecTree(cx, n); }
 
 // The value of a node without copying it where it is stored (constants and
 // local simple variables); other nodes are evaluated into `tmp`.
@@ -103,7 +98,7 @@ int Resolve(RContext& cx, const RToken& n, RPlace& p) {
   int32_t index[2] = {0, 0};
   for (size_t i = 1; i < n.items.size(); ++i) {
     double d;
-    if (n.items[i].pure && n.items[i].kind != NODE_CONST && TryReal(cx, n.items[i], d)) {
+    if (n.items[i].fast && FastReal(cx, n.items[i], d)) {
       tmp = RValue(d);
       v = &tmp;
     } else {
@@ -244,6 +239,11 @@ int ReadSimple(RContext& cx, const RToken& n, RValue& out) {
 
 // ---- calls ----
 
+[[gnu::cold, gnu::noinline]] int CallFailed(RContext& cx, const RToken& n) {
+  if (!ErrorFlag()) ErrorRecord(cx.code, n.position, u"Trying to execute non-existing script.");
+  return RES_ERROR;
+}
+
 int Call(RContext& cx, const RToken& n, RValue& out) {
   RArgFrame& frame = ArgFramePush();
   struct RPop {
@@ -253,8 +253,12 @@ int Call(RContext& cx, const RToken& n, RValue& out) {
   int argc = static_cast<int>(n.items.size());
   for (int i = argc; i < frame.hw; ++i) args[i] = RValue();
   frame.hw = argc;
-  for (int i = 0; i < argc; ++i)
-    if (int r = Eval(cx, n.items[i], args[i])) return r;
+  for (int i = 0; i < argc; ++i) {
+    const RToken& arg = n.items[i];
+    double d;
+    if (arg.fast && arg.fast->fn(*arg.fast, cx, d)) StoreReal(args[i], d);
+    else if (int r = Eval(cx, arg, args[i])) return r;
+  }
   if (n.ind < FUNC_SCRIPT_FIRST) {
     out = RValue();
     FunctionTable()[n.ind].f_routine(cx.self, cx.other, argc, args, out);
@@ -270,123 +274,10 @@ int Call(RContext& cx, const RToken& n, RValue& out) {
     if (g_script_arg_writes != writes) frame.hw = MAX_ARGUMENTS;
     if (ok) return RES_OK;
   }
-  if (!ErrorFlag()) ErrorRecord(cx.code, n.position, u"Trying to execute non-existing script.");
-  return RES_ERROR;
+  return CallFailed(cx, n);
 }
 
 // ---- expressions ----
-
-inline bool RealFast(int32_t op, double& l, double r) {
-  switch (op) {
-    case OP_PLUS: l += r; return true;
-    case OP_MINUS: l -= r; return true;
-    case OP_MUL: l *= r; return true;
-    case OP_LT: l = (l - r) < -1e-13 ? 1 : 0; return true;
-    case OP_LE: l = (l - r) <= 1e-13 ? 1 : 0; return true;
-    case OP_GT: l = (l - r) > 1e-13 ? 1 : 0; return true;
-    case OP_GE: l = (l - r) >= -1e-13 ? 1 : 0; return true;
-    case OP_EQ:
-    case OP_ASSIGN: {
-      double d = l - r;
-      l = (d > -1e-13 && d < 1e-13) ? 1 : 0;
-      return true;
-    }
-    case OP_NE: {
-      double d = l - r;
-      l = (d < -1e-13 || d > 1e-13) ? 1 : 0;
-      return true;
-    }
-    case OP_AND: l = (l >= 0.5 && r >= 0.5) ? 1 : 0; return true;
-    case OP_OR: l = (l >= 0.5 || r >= 0.5) ? 1 : 0; return true;
-    default: return false;
-  }
-}
-
-// Storage of a plain variable for reading, or null.
-inline const RVariable* PlainVar(RContext& cx, int32_t obj, int32_t ind, int32_t slot) {
-  if (obj == OBJ_LOCAL) {
-    const RVariable& v = cx.frame[slot];
-    return v.ind >= 0 ? &v : nullptr;
-  }
-  if (obj == OBJ_NONE && GlobalVarIsDeclared(ind)) return GlobalVars().Find(ind);
-  return cx.self->i_vars.Find(ind);
-}
-
-// Evaluates a pure node on doubles. False when anything is not a real or would
-// be an error; the caller then evaluates the node the general way, which is safe
-// because a pure node has no side effects.
-// Constants and local simple variables without a call; anything else recursively.
-inline bool TryRealOperand(RContext& cx, const RToken& n, double& d) {
-  if (n.kind == NODE_CONST) {
-    d = n.value.val;
-    return true;
-  }
-  if (n.kind == NODE_SIMPLEVAR && n.slot >= 0) {
-    const RVariable& v = cx.frame[n.slot];
-    if (v.ind < 0 || v.simplevalue.kind != VALUE_REAL) return false;
-    d = v.simplevalue.val;
-    return true;
-  }
-  return TryReal(cx, n, d);
-}
-
-bool TryReal(RContext& cx, const RToken& n, double& d) {
-  switch (n.kind) {
-    case NODE_CONST: d = n.value.val; return true;
-    case NODE_SIMPLEVAR: {
-      if (n.ind < VAR_USER_FIRST) {  // argument0 ... argument15
-        const RValue& a = ScriptArgs()[n.ind - ArgumentIndex0()];
-        if (a.kind != VALUE_REAL) return false;
-        d = a.val;
-        return true;
-      }
-      const RVariable* v = PlainVar(cx, n.ind2, n.ind, n.slot);
-      if (!v || v->simplevalue.kind != VALUE_REAL) return false;
-      d = v->simplevalue.val;
-      return true;
-    }
-    case NODE_VAR: {
-      int32_t arr = 0;
-      size_t k = n.items.size();
-      if (k > 1) {
-        double a;
-        if (!TryRealOperand(cx, n.items[1], a)) return false;
-        int32_t i = RoundInt32(a);
-        if (i < 0 || i >= ARRAY_ROW) return false;
-        arr = i;
-        if (k > 2) {
-          if (!TryRealOperand(cx, n.items[2], a)) return false;
-          int32_t j = RoundInt32(a);
-          if (j < 0 || j >= ARRAY_ROW) return false;
-          arr = i * ARRAY_ROW + j;
-        }
-      }
-      const RVariable* v = PlainVar(cx, RoundInt32(n.items[0].value.val), n.ind, n.slot);
-      if (!v) return false;
-      const RValue* e = v->Element(arr);
-      if (!e || e->kind != VALUE_REAL) return false;
-      d = e->val;
-      return true;
-    }
-    case NODE_UNARY:
-      if (!TryRealOperand(cx, n.items[0], d)) return false;
-      if (n.ind == OP_MINUS) d = -d;
-      else if (n.ind == OP_NOT) d = d < 0.5 ? 1 : 0;
-      return true;
-    case NODE_BINARY: {
-      double r;
-      if (!TryRealOperand(cx, n.items[0], d) || !TryRealOperand(cx, n.items[1], r)) return false;
-      if (n.ind == OP_DIV) {
-        if (r == 0) return false;
-        d /= r;
-        return true;
-      }
-      return RealFast(n.ind, d, r);
-    }
-    default:
-      return false;
-  }
-}
 
 int EvalBinary(RContext& cx, const RToken& n, RValue& out) {
   if (int r = Eval(cx, n.items[0], out)) return r;
@@ -395,7 +286,7 @@ int EvalBinary(RContext& cx, const RToken& n, RValue& out) {
   int r = RES_OK;
   const RValue* right = Peek(cx, rn, tmp, r);
   if (r) return r;
-  if (out.kind == VALUE_REAL && right->kind == VALUE_REAL && RealFast(n.ind, out.val, right->val)) return RES_OK;
+  if (out.kind == VALUE_REAL && right->kind == VALUE_REAL && RealOperation(n.ind, out.val, right->val)) return RES_OK;
   return BinaryOperation(cx.code, rn.position, n.ind, out, *right) ? RES_OK : RES_ERROR;
 }
 
@@ -410,7 +301,7 @@ int Eval(RContext& cx, const RToken& n, RValue& out) {
       return ReadSimple(cx, n, out);
     case NODE_VAR: {
       double d;
-      if (n.pure && TryReal(cx, n, d)) {
+      if (n.fast && n.fast->fn(*n.fast, cx, d)) {
         out.SetReal(d);
         return RES_OK;
       }
@@ -418,15 +309,21 @@ int Eval(RContext& cx, const RToken& n, RValue& out) {
     }
     case NODE_BINARY: {
       double d;
-      if (n.pure && TryReal(cx, n, d)) {
+      if (n.fast && n.fast->fn(*n.fast, cx, d)) {
         out.SetReal(d);
         return RES_OK;
       }
       return EvalBinary(cx, n, out);
     }
-    case NODE_UNARY:
+    case NODE_UNARY: {
+      double d;
+      if (n.fast && n.fast->fn(*n.fast, cx, d)) {
+        out.SetReal(d);
+        return RES_OK;
+      }
       if (int r = Eval(cx, n.items[0], out)) return r;
       return UnaryOperation(cx.code, n.items[0].position, n.ind, out) ? RES_OK : RES_ERROR;
+    }
     case NODE_CALL: return Call(cx, n, out);
     default: return Fail(cx, n.position, u"(Sub-)expression expected.");
   }
@@ -435,7 +332,7 @@ int Eval(RContext& cx, const RToken& n, RValue& out) {
 // A condition: a real, true from 0.5 on.
 int Condition(RContext& cx, const RToken& n, int32_t position, const char16_t* message, bool& truth) {
   double d;
-  if (n.pure && TryReal(cx, n, d)) {
+  if (n.fast && n.fast->fn(*n.fast, cx, d)) {
     truth = d >= 0.5;
     return RES_OK;
   }
@@ -453,7 +350,7 @@ int Condition(RContext& cx, const RToken& n, int32_t position, const char16_t* m
     if (r) return r;
     if (a->kind == VALUE_REAL && b->kind == VALUE_REAL) {
       double l = a->val;
-      RealFast(n.ind, l, b->val);
+      RealOperation(n.ind, l, b->val);  // comparisons and logic never fail on reals
       truth = l >= 0.5;
       return RES_OK;
     }
@@ -483,77 +380,14 @@ int32_t CompoundOperator(int32_t op) {
   }
 }
 
-// Storage of a plain variable for writing: locals by slot, user variables of
-// self or the global list. Null for anything that needs the general path.
-RVariable* PlainVarForWrite(RContext& cx, int32_t obj, int32_t ind, int32_t slot) {
-  if (obj == OBJ_LOCAL) {
-    if (slot < 0) return nullptr;
-    RVariable& v = cx.frame[slot];
-    v.ind = ind;
-    return &v;
-  }
-  if ((obj != OBJ_NONE && obj != OBJ_SELF) || ind < VAR_USER_FIRST) return nullptr;
-  if (obj == OBJ_NONE && GlobalVarIsDeclared(ind)) return &GlobalVars().FindOrAdd(ind);
-  return &cx.self->i_vars.FindOrAdd(ind);
-}
-
-inline void StoreReal(RValue& v, double d) {
-  if (v.txt) v = RValue(d);
-  else v.SetReal(d);
-}
-
-// Assignments of real arithmetic to plain variables, on doubles. Returns false
-// when the general path must run; nothing has been changed then.
-bool AssignReal(RContext& cx, const RToken& n) {
-  const RToken& t = n.items[0];
-  const RToken& value = n.items[1];
-  if (!value.pure) return false;
-  int32_t obj, arr = 0;
-  if (t.kind == NODE_SIMPLEVAR) {
-    obj = t.ind2;
-  } else {
-    if (!t.pure) return false;  // a constant object and pure indices
-    obj = RoundInt32(t.items[0].value.val);
-    double a;
-    if (!TryRealOperand(cx, t.items[1], a)) return false;
-    int32_t i = RoundInt32(a);
-    if (i < 0 || i >= ARRAY_ROW) return false;
-    arr = i;
-    if (t.items.size() > 2) {
-      if (!TryRealOperand(cx, t.items[2], a)) return false;
-      int32_t j = RoundInt32(a);
-      if (j < 0 || j >= ARRAY_ROW) return false;
-      arr = i * ARRAY_ROW + j;
-    }
-  }
-  double d;
-  if (!TryRealOperand(cx, value, d)) return false;
-  if (n.ind != OP_ASSIGN) {
-    int32_t op = n.ind == OP_ADD_ASSIGN ? OP_PLUS : n.ind == OP_SUB_ASSIGN ? OP_MINUS : n.ind == OP_MUL_ASSIGN ? OP_MUL : 0;
-    if (!op) return false;
-    const RVariable* v = (obj == OBJ_LOCAL && t.slot < 0) ? nullptr : PlainVar(cx, obj, t.ind, t.slot);
-    if (!v) return false;
-    const RValue* e = v->Element(arr);
-    if (!e || e->kind != VALUE_REAL) return false;
-    double current = e->val;
-    RealFast(op, current, d);
-    d = current;
-  }
-  RVariable* v = PlainVarForWrite(cx, obj, t.ind, t.slot);
-  if (!v) return false;
-  StoreReal(v->ElementForWrite(arr), d);
-  StoreReal(*cx.result, d);
-  return true;
-}
-
+// The general assignment; plain real ones are done by the node's fast form first.
 [[gnu::noinline]] int Assign(RContext& cx, const RToken& n) {
-  if (AssignReal(cx, n)) return RES_OK;
   const RToken& target = n.items[0];
   RPlace p;
   if (int r = Resolve(cx, target, p)) return r;
   RValue& result = *cx.result;
   double d;
-  bool real = n.items[1].pure && n.items[1].kind != NODE_CONST && TryReal(cx, n.items[1], d);
+  bool real = n.items[1].fast && FastReal(cx, n.items[1], d);
   if (n.ind == OP_ASSIGN) {
     if (real) result = RValue(d);
     else if (int r = Eval(cx, n.items[1], result)) return r;
@@ -577,7 +411,7 @@ bool AssignReal(RContext& cx, const RToken& n) {
   int32_t op = CompoundOperator(n.ind);
   if (RValue* stored = StoredValue(cx, p)) {
     if (stored->kind == VALUE_REAL && rhs->kind == VALUE_REAL && op <= OP_MUL) {
-      RealFast(op, stored->val, rhs->val);
+      RealOperation(op, stored->val, rhs->val);
       result = *stored;
       return RES_OK;
     }
@@ -698,9 +532,13 @@ bool SwitchMatch(const RValue& a, const RValue& b) {
   }
 }
 
-int Exec(RContext& cx, const RToken& n) {
+int ExecTree(RContext& cx, const RToken& n) {
   switch (n.kind) {
-    case NODE_ASSIGN: return Assign(cx, n);
+    case NODE_ASSIGN: {
+      double d;
+      if (n.fast && n.fast->fn(*n.fast, cx, d)) return RES_OK;
+      return Assign(cx, n);
+    }
     case NODE_CALL: return Call(cx, n, *cx.result);
     case NODE_BLOCK:
       for (const RToken& s : n.items)
@@ -762,6 +600,166 @@ int Exec(RContext& cx, const RToken& n) {
   }
 }
 
+// ---- compiled statements ----
+// The same steps as the tree walk above, with sub-statements and conditions
+// reached directly; kinds without a form of their own run as tree nodes.
+
+inline int Run(const RFastStmt* s, RContext& cx) { return s->fn(*s, cx); }
+
+inline int Truth(RContext& cx, const RToken& c, int32_t position, const char16_t* message, bool& truth) {
+  double d;
+  if (c.fast && c.fast->fn(*c.fast, cx, d)) {
+    truth = d >= 0.5;
+    return RES_OK;
+  }
+  return Condition(cx, c, position, message, truth);
+}
+
+int STree(const RFastStmt& s, RContext& cx) { return ExecTree(cx, *s.tok); }
+
+int SBlock(const RFastStmt& s, RContext& cx) {
+  for (const RFastStmt* c : s.body)
+    if (int r = Run(c, cx)) return r;
+  return RES_OK;
+}
+
+int SAssignTree(const RFastStmt& s, RContext& cx) { return Assign(cx, *s.tok); }
+
+int SCall(const RFastStmt& s, RContext& cx) { return Call(cx, *s.tok, *cx.result); }
+
+int SReturn(const RFastStmt& s, RContext& cx) {
+  const RToken& e = s.tok->items[0];
+  double d;
+  if (e.fast && e.fast->fn(*e.fast, cx, d)) StoreReal(*cx.result, d);
+  else if (Eval(cx, e, *cx.result)) return RES_ERROR;
+  return RES_EXIT;
+}
+
+int SIf(const RFastStmt& s, RContext& cx) {
+  bool truth;
+  if (int r = Truth(cx, s.tok->items[0], s.tok->position, u"Expression expected", truth)) return r;
+  if (truth) return Run(s.a, cx);
+  return s.b ? Run(s.b, cx) : RES_OK;
+}
+
+int SWhile(const RFastStmt& s, RContext& cx) {
+  const RToken& n = *s.tok;
+  for (;;) {
+    bool truth;
+    if (int r = Truth(cx, n.items[0], n.position, u"Boolean expression expected", truth)) return r;
+    if (!truth) return RES_OK;
+    int r = Run(s.a, cx);
+    if (r == RES_BREAK) return RES_OK;
+    if (r != RES_OK && r != RES_CONTINUE) return r;
+    if (!Budget(cx, n)) return RES_ERROR;
+  }
+}
+
+int SDo(const RFastStmt& s, RContext& cx) {
+  const RToken& n = *s.tok;
+  for (;;) {
+    int r = Run(s.a, cx);
+    if (r == RES_BREAK) return RES_OK;
+    if (r != RES_OK && r != RES_CONTINUE) return r;
+    bool truth;
+    if ((r = Truth(cx, n.items[1], n.position, u"Boolean expression expected", truth))) return r;
+    if (truth) return RES_OK;
+    if (!Budget(cx, n)) return RES_ERROR;
+  }
+}
+
+int SFor(const RFastStmt& s, RContext& cx) {
+  const RToken& n = *s.tok;
+  RValue scratch;
+  RValue* result = cx.result;
+  cx.result = &scratch;
+  int r = Run(s.b, cx);
+  cx.result = result;
+  if (r) return r;
+  for (;;) {
+    bool truth;
+    if ((r = Truth(cx, n.items[1], n.position, u"Expression expected", truth))) return r;
+    if (!truth) return RES_OK;
+    r = Run(s.a, cx);
+    if (r == RES_BREAK) return RES_OK;
+    if (r != RES_OK && r != RES_CONTINUE) return r;
+    cx.result = &scratch;
+    r = Run(s.c, cx);
+    cx.result = result;
+    if (r) return r;
+    if (!Budget(cx, n)) return RES_ERROR;
+  }
+}
+
+int SRepeat(const RFastStmt& s, RContext& cx) {
+  const RToken& n = *s.tok;
+  RValue count;
+  if (int r = Eval(cx, n.items[0], count)) return r;
+  if (count.kind != VALUE_REAL) return Fail(cx, n.position, u"Repeat count must be a number");
+  int64_t times = RoundInt64(count.val);
+  for (int64_t i = 0; i < times; ++i) {
+    int r = Run(s.a, cx);
+    if (r == RES_BREAK) return RES_OK;
+    if (r != RES_OK && r != RES_CONTINUE) return r;
+    if (!Budget(cx, n)) return RES_ERROR;
+  }
+  return RES_OK;
+}
+
+// Gives every statement node of the tree its compiled form.
+class CStatementBuilder {
+ public:
+  explicit CStatementBuilder(std::deque<RFastStmt>& stmts) : s_stmts(stmts) {}
+
+  const RFastStmt* Statement(RToken& n) {
+    if (n.kind == NODE_BLOCK && n.items.size() == 1) {
+      // A block of one statement runs as that statement.
+      n.stmt = Statement(n.items[0]);
+      return n.stmt;
+    }
+    RFastStmt& s = s_stmts.emplace_back();
+    s.tok = &n;
+    s.fn = STree;
+    switch (n.kind) {
+      case NODE_BLOCK:
+        for (RToken& c : n.items) s.body.push_back(Statement(c));
+        s.fn = SBlock;
+        break;
+      case NODE_ASSIGN:
+        s.node = n.fast;
+        s.fn = n.fast ? n.fast->run : SAssignTree;
+        break;
+      case NODE_CALL: s.fn = SCall; break;
+      case NODE_RETURN: s.fn = SReturn; break;
+      case NODE_IF:
+        s.a = Statement(n.items[1]);
+        if (n.items.size() > 2) s.b = Statement(n.items[2]);
+        s.fn = SIf;
+        break;
+      case NODE_WHILE: s.a = Statement(n.items[1]); s.fn = SWhile; break;
+      case NODE_DO: s.a = Statement(n.items[0]); s.fn = SDo; break;
+      case NODE_REPEAT: s.a = Statement(n.items[1]); s.fn = SRepeat; break;
+      case NODE_FOR:
+        s.b = Statement(n.items[0]);
+        s.c = Statement(n.items[2]);
+        s.a = Statement(n.items[3]);
+        s.fn = SFor;
+        break;
+      case NODE_WITH: Statement(n.items[1]); break;
+      case NODE_SWITCH:
+        for (size_t i = 1; i < n.items.size(); ++i) Statement(n.items[i]);
+        break;
+      default:
+        break;
+    }
+    n.stmt = &s;
+    return &s;
+  }
+
+ private:
+  std::deque<RFastStmt>& s_stmts;
+};
+
 // Lowest usable stack address of this thread, with room kept for handlers and the C library.
 char* FindStackLimit() {
   pthread_attr_t attr;
@@ -793,28 +791,27 @@ void ExecuteSetStepBudget(int64_t steps) {
   g_budget_left = steps;
 }
 
+namespace {
+// Refusals stay out of line, so that running code sets up no message text.
+[[gnu::cold, gnu::noinline]] bool Refuse(CCode* code, const char16_t* message) {
+  ErrorRecord(code, 1, message);
+  return false;
+}
+[[gnu::cold, gnu::noinline]] int NotAProgram(RContext& cx, const RToken& root) {
+  return Fail(cx, root.position, u"This is not a program.");
+}
+}  // namespace
+
 bool ExecuteCode(CInstance* self, CInstance* other, CCode* code, RValue& value) {
   ErrorClearFlag();
-  if (!code || !code->i_compiled) {
-    ErrorRecord(code, 1, u"Internal Error: Executing non-compiled code.");
-    return false;
-  }
+  if (!code || !code->i_compiled) return Refuse(code, u"Internal Error: Executing non-compiled code.");
   if (code->i_kind == CODE_CONSTANT) {
     value = code->i_value;
     return true;
   }
-  if (!self || !other) {
-    ErrorRecord(code, 1, u"Internal Error: Executing code for nil instance.");
-    return false;
-  }
-  if (!ExecuteStackRoomLeft()) {
-    ErrorRecord(code, 1, u"Script calls are nested too deeply.");
-    return false;
-  }
-  if (g_budget_on && --g_budget_left <= 0) {
-    ErrorRecord(code, 1, u"Step limit reached.");
-    return false;
-  }
+  if (!self || !other) return Refuse(code, u"Internal Error: Executing code for nil instance.");
+  if (!ExecuteStackRoomLeft()) return Refuse(code, u"Script calls are nested too deeply.");
+  if (g_budget_on && --g_budget_left <= 0) return Refuse(code, u"Step limit reached.");
   RContext cx{self, other, code, nullptr, nullptr, &value};
   if (!code->i_localinds.empty()) cx.frame = code->FrameAcquire();
   int r;
@@ -822,20 +819,21 @@ bool ExecuteCode(CInstance* self, CInstance* other, CCode* code, RValue& value) 
   if (code->i_kind == CODE_EXPRESSION) r = Eval(cx, root, value);
   else if (root.kind == NODE_EMPTY_PROGRAM) r = RES_OK;
   else if (root.kind == NODE_BLOCK) r = Exec(cx, root);
-  else r = Fail(cx, root.position, u"This is not a program.");
+  else r = NotAProgram(cx, root);
   if (cx.frame) code->FrameRelease(cx.frame);
   return r != RES_ERROR;
+}
+
+int ExecuteAssignTree(RExecContext& cx, const RToken& n) { return Assign(cx, n); }
+
+void ExecuteCompile(CCode& code, RFastStore& store) {
+  if (code.i_kind == CODE_PROGRAM && code.i_token.kind == NODE_BLOCK)
+    CStatementBuilder(store.stmts).Statement(code.i_token);
 }
 
 bool ExecuteCodeReport(CInstance* self, CInstance* other, CCode* code, RValue& value) {
   if (ExecuteCode(self, other, code, value)) return true;
   ErrorReport(ErrorMessage(), false);
   ErrorClearFlag();
-  return false;
-}
-
-bool ExecuteCodeValue(CInstance* self, CInstance* other, CCode* code, RValue& value) {
-  if (ExecuteCode(self, other, code, value)) return true;
-  value.SetString(u"ERROR");
   return false;
 }

@@ -5,6 +5,7 @@
 #include "script/Code_Value.h"
 
 class CCode;
+struct RFastStore;
 class CInstance;
 
 // True unless an error occurred.
@@ -12,7 +13,11 @@ bool ExecuteCode(CInstance* self, CInstance* other, CCode* code, RValue& value);
 // As ExecuteCode; a failure is shown with the place of the running code.
 bool ExecuteCodeReport(CInstance* self, CInstance* other, CCode* code, RValue& value);
 // As ExecuteCode; on failure `value` becomes the string "ERROR".
-bool ExecuteCodeValue(CInstance* self, CInstance* other, CCode* code, RValue& value);
+inline bool ExecuteCodeValue(CInstance* self, CInstance* other, CCode* code, RValue& value) {
+  if (ExecuteCode(self, other, code, value)) return true;
+  value.SetString(u"ERROR");
+  return false;
+}
 
 // Limits the loop rounds and calls that code may take from now on (0: no limit),
 // so that a harness can stop endless code. Exhausting it is a run-time error.
@@ -20,3 +25,6 @@ void ExecuteSetStepBudget(int64_t steps);
 
 // Room left on the stack of the running thread for one more level of script calls.
 bool ExecuteStackRoomLeft();
+
+// Compiles the statements of a freshly compiled tree for their kinds.
+void ExecuteCompile(CCode& code, RFastStore& store);

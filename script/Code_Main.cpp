@@ -5,6 +5,7 @@
 #include "script/Code_Constant.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
+#include "script/Code_Fast.h"
 #include "script/Code_Function.h"
 #include "script/Code_Lexer.h"
 #include "script/Code_Operator.h"
@@ -517,8 +518,10 @@ class CPostProcess {
  private:
   static bool PureOperator(int32_t op) {
     switch (op) {
-      case OP_PLUS: case OP_MINUS: case OP_MUL: case OP_DIV: case OP_LT: case OP_LE: case OP_EQ:
-      case OP_ASSIGN: case OP_NE: case OP_GE: case OP_GT: case OP_AND: case OP_OR:
+      case OP_PLUS: case OP_MINUS: case OP_MUL: case OP_DIV: case OP_INTDIV: case OP_MOD:
+      case OP_LT: case OP_LE: case OP_EQ: case OP_ASSIGN: case OP_NE: case OP_GE: case OP_GT:
+      case OP_AND: case OP_OR: case OP_XOR: case OP_BITOR: case OP_BITAND: case OP_BITXOR:
+      case OP_SHL: case OP_SHR:
         return true;
       default:
         return false;
@@ -539,7 +542,9 @@ class CPostProcess {
     switch (n.kind) {
       case NODE_CONST: return n.value.kind == VALUE_REAL;
       case NODE_SIMPLEVAR:
-        return PureObject(n.ind2, n.ind, n.slot) || (ArgumentSlot(n.ind) >= 0 && n.ind2 >= OBJ_OTHER);
+        // argument0 ... argument15 are game-wide, the same through self, other or no object.
+        return PureObject(n.ind2, n.ind, n.slot) ||
+               (ArgumentSlot(n.ind) >= 0 && (n.ind2 == OBJ_NONE || n.ind2 == OBJ_SELF || n.ind2 == OBJ_OTHER));
       case NODE_VAR: {
         const RToken& obj = n.items[0];
         if (obj.kind != NODE_CONST || obj.value.kind != VALUE_REAL) return false;
@@ -548,7 +553,8 @@ class CPostProcess {
           if (!n.items[i].pure) return false;
         return true;
       }
-      case NODE_UNARY: return (n.ind == OP_MINUS || n.ind == OP_PLUS || n.ind == OP_NOT) && n.items[0].pure;
+      case NODE_UNARY:
+        return (n.ind == OP_MINUS || n.ind == OP_PLUS || n.ind == OP_NOT || n.ind == OP_BITNOT) && n.items[0].pure;
       case NODE_BINARY: return PureOperator(n.ind) && n.items[0].pure && n.items[1].pure;
       default: return false;
     }
@@ -632,6 +638,7 @@ bool CCode::Compile() {
   i_ArgArray = false;
   i_localinds.clear();
   i_token = RToken();
+  i_fastnodes.reset();
   std::vector<RToken1> tokens1;
   int32_t errorpos = 0;
   if (!LexCode(i_str, tokens1, errorpos)) {
@@ -651,6 +658,10 @@ bool CCode::Compile() {
     i_localinds.clear();
     return false;
   }
+  auto store = std::make_shared<RFastStore>();
+  FastCompile(*this, *store);
+  ExecuteCompile(*this, *store);
+  i_fastnodes = std::move(store);
   if (i_kind == CODE_EXPRESSION && i_token.kind == NODE_CONST) {
     i_kind = CODE_CONSTANT;
     i_value = i_token.value;
@@ -661,6 +672,7 @@ bool CCode::Compile() {
 
 void CCode::Destroy() {
   i_token = RToken();
+  i_fastnodes.reset();
   i_compiled = false;
   i_frames.clear();
   i_frames_free = 0;

@@ -43,6 +43,9 @@ enum : int32_t {
 
 constexpr int32_t CODE_PROGRAM = 1, CODE_EXPRESSION = 2, CODE_CONSTANT = 3;
 
+struct RFastNode;
+struct RFastStmt;
+
 struct RToken {
   int32_t kind = 0;
   int32_t ind = 0;
@@ -53,6 +56,10 @@ struct RToken {
   // Real arithmetic on constants and plain variables only: no calls, no built-in
   // variables, no side effects, so the interpreter may try it on doubles first.
   bool pure = false;
+  // The node compiled for real arithmetic (see Code_Fast.h), or null.
+  const RFastNode* fast = nullptr;
+  // The statement compiled for its kind (see Code_Fast.h), on statement nodes.
+  const RFastStmt* stmt = nullptr;
   RValue value;
   std::vector<RToken> items;
 
@@ -70,6 +77,8 @@ class CCode {
   bool i_ArgArray = false;
   // Local variables by slot: the variable index of each slot.
   std::vector<int32_t> i_localinds;
+  // Storage of the compiled fast nodes that the tree points at.
+  std::shared_ptr<void> i_fastnodes;
 
   void Create(std::u16string text, bool expression);
   bool Compile();

@@ -23,16 +23,6 @@ int64_t RoundInt64(double v) {
 
 namespace {
 
-constexpr double kEpsilon = 1e-13;
-
-int32_t TruncInt32(double v) {
-  if (!(v == v)) return 0;
-  double t = std::trunc(v);
-  if (t >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (t <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(t);
-}
-
 bool Fail(const CCode* code, int32_t position, const char16_t* message) {
   ErrorRecord(code, position, message);
   return false;
@@ -58,15 +48,15 @@ const char16_t* TypeMessage(int32_t op) {
   }
 }
 
-double Shift(int32_t op, double left, double right) {
+}  // namespace
+
+double ShiftOperation(int32_t op, double left, double right) {
   uint64_t bits = static_cast<uint64_t>(RoundInt64(left));
   uint32_t count = static_cast<uint32_t>(RoundInt64(right)) & 0xFF;
   if (count >= 64) return 0;
   uint64_t r = op == OP_SHL ? bits << count : bits >> count;
   return static_cast<double>(static_cast<int64_t>(r));
 }
-
-}  // namespace
 
 bool CompareValues(int32_t op, const RValue& left, const RValue& right) {
   double d;
@@ -77,12 +67,12 @@ bool CompareValues(int32_t op, const RValue& left, const RValue& right) {
     d = c < 0 ? -1 : c > 0 ? 1 : 0;
   }
   switch (op) {
-    case OP_LT: return d < -kEpsilon;
-    case OP_LE: return d <= kEpsilon;
-    case OP_EQ: case OP_ASSIGN: return d > -kEpsilon && d < kEpsilon;
-    case OP_NE: return d < -kEpsilon || d > kEpsilon;
-    case OP_GE: return d >= -kEpsilon;
-    default: return d > kEpsilon;
+    case OP_LT: return d < -COMPARE_EPSILON;
+    case OP_LE: return d <= COMPARE_EPSILON;
+    case OP_EQ: case OP_ASSIGN: return d > -COMPARE_EPSILON && d < COMPARE_EPSILON;
+    case OP_NE: return d < -COMPARE_EPSILON || d > COMPARE_EPSILON;
+    case OP_GE: return d >= -COMPARE_EPSILON;
+    default: return d > COMPARE_EPSILON;
   }
 }
 
@@ -98,10 +88,14 @@ bool UnaryOperation(const CCode* code, int32_t position, int32_t op, RValue& val
 }
 
 bool BinaryOperation(const CCode* code, int32_t position, int32_t op, RValue& left, const RValue& right) {
-  bool reals = left.kind == VALUE_REAL && right.kind == VALUE_REAL;
+  if (left.kind == VALUE_REAL && right.kind == VALUE_REAL) {
+    if (RealOperation(op, left.val, right.val)) return true;
+    if (op == OP_DIV || op == OP_INTDIV) return Fail(code, position, u"Division by 0.");
+    if (op == OP_MOD) return Fail(code, position, u"Modulo by 0.");
+    return Fail(code, position, u"Internal error: unknown binary operator.");
+  }
   switch (op) {
     case OP_PLUS:
-      if (reals) { left.val += right.val; return true; }
       if (left.kind == VALUE_STRING && right.kind == VALUE_STRING) {
         if (left.Text().size() + right.Text().size() > TEXT_MAX_LENGTH)
           return Fail(code, position, u"Resulting string is too long.");
@@ -109,12 +103,7 @@ bool BinaryOperation(const CCode* code, int32_t position, int32_t op, RValue& le
         return true;
       }
       return Fail(code, position, TypeMessage(op));
-    case OP_MINUS:
-      if (!reals) return Fail(code, position, TypeMessage(op));
-      left.val -= right.val;
-      return true;
     case OP_MUL:
-      if (reals) { left.val *= right.val; return true; }
       if (left.kind == VALUE_REAL && right.kind == VALUE_STRING) {
         int64_t n = RoundInt64(left.val);
         const std::u16string& unit = right.Text();
@@ -129,51 +118,14 @@ bool BinaryOperation(const CCode* code, int32_t position, int32_t op, RValue& le
         return true;
       }
       return Fail(code, position, TypeMessage(op));
-    case OP_DIV:
-      if (!reals) return Fail(code, position, TypeMessage(op));
-      if (right.val == 0) return Fail(code, position, u"Division by 0.");
-      left.val /= right.val;
-      return true;
-    case OP_INTDIV:
-      if (!reals) return Fail(code, position, TypeMessage(op));
-      if (right.val == 0) return Fail(code, position, u"Division by 0.");
-      left.val = TruncInt32(left.val / right.val);
-      return true;
-    case OP_MOD:
-      if (!reals) return Fail(code, position, TypeMessage(op));
-      if (right.val == 0) return Fail(code, position, u"Modulo by 0.");
-      left.val = left.val - TruncInt32(left.val / right.val) * right.val;
-      return true;
-    case OP_AND:
-      if (!reals) return Fail(code, position, TypeMessage(op));
-      left.val = (IsTrue(left.val) && IsTrue(right.val)) ? 1 : 0;
-      return true;
-    case OP_OR:
-      if (!reals) return Fail(code, position, TypeMessage(op));
-      left.val = (IsTrue(left.val) || IsTrue(right.val)) ? 1 : 0;
-      return true;
-    case OP_XOR:
-      if (!reals) return Fail(code, position, TypeMessage(op));
-      left.val = (IsTrue(left.val) != IsTrue(right.val)) ? 1 : 0;
-      return true;
-    case OP_BITOR:
-    case OP_BITAND:
-    case OP_BITXOR: {
-      if (!reals) return Fail(code, position, TypeMessage(op));
-      int64_t a = RoundInt64(left.val), b = RoundInt64(right.val);
-      left.val = static_cast<double>(op == OP_BITOR ? (a | b) : op == OP_BITAND ? (a & b) : (a ^ b));
-      return true;
-    }
-    case OP_SHL:
-    case OP_SHR:
-      if (!reals) return Fail(code, position, TypeMessage(op));
-      left.val = Shift(op, left.val, right.val);
-      return true;
     case OP_LT: case OP_LE: case OP_EQ: case OP_ASSIGN: case OP_NE: case OP_GE: case OP_GT:
       if (left.kind != right.kind) return Fail(code, position, TypeMessage(op));
       left.val = CompareValues(op, left, right) ? 1 : 0;
       left.kind = VALUE_REAL;
       return true;
+    case OP_MINUS: case OP_DIV: case OP_INTDIV: case OP_MOD: case OP_AND: case OP_OR: case OP_XOR:
+    case OP_BITOR: case OP_BITAND: case OP_BITXOR: case OP_SHL: case OP_SHR:
+      return Fail(code, position, TypeMessage(op));
     default:
       return Fail(code, position, u"Internal error: unknown binary operator.");
   }

@@ -63,6 +63,20 @@ void FScriptGetText(CInstance*, CInstance*, int, RValue* args, RValue& result) {
   result.SetString(s ? s->s_text : u"");
 }
 
+// Failures compose their messages out of line, so that calls set up no text.
+[[gnu::cold, gnu::noinline]] void PrefixScriptName(const std::u16string& name) {
+  ErrorSetMessage(u"In script " + name + u":\r" + ErrorMessage());
+}
+
+[[gnu::cold, gnu::noinline]] bool ArgumentCountFailed(const std::u16string& name, const CCode& code, int argc) {
+  ErrorClearFlag();
+  ErrorRecord(nullptr, 0,
+              u"Illegal argument count calling script \"" + name + u"\".\r" +
+                  (code.i_ArgArray ? u"Script requires at least " : u"Script requires ") + Num(code.i_Args) +
+                  u" arguments, " + Num(argc) + u" have been supplied.");
+  return false;
+}
+
 }  // namespace
 
 void ScriptsClear() { Table() = RScriptTable(); }
@@ -133,17 +147,10 @@ bool ScriptCallPrepared(int32_t index, CInstance* self, CInstance* other, RValue
   result.SetReal(0);
   CCode* code = script->s_code.get();
   bool ok = ExecuteCodeValue(self, other, code, result);
-  if (!ok) ErrorSetMessage(u"In script " + name + u":\r" + ErrorMessage());
+  if (!ok) PrefixScriptName(name);
   if (ok && checkcount && CodeSettings().ScriptArgumentCheck) {
     bool fits = code->i_ArgArray ? argc >= code->i_Args : argc == code->i_Args;
-    if (!fits) {
-      ErrorClearFlag();
-      ErrorRecord(nullptr, 0,
-                  u"Illegal argument count calling script \"" + name + u"\".\r" +
-                      (code->i_ArgArray ? u"Script requires at least " : u"Script requires ") + Num(code->i_Args) +
-                      u" arguments, " + Num(argc) + u" have been supplied.");
-      ok = false;
-    }
+    if (!fits) ok = ArgumentCountFailed(name, *code, argc);
   }
   g_script_args = saved_args;
   g_argc = saved_argc;

@@ -9,17 +9,7 @@
 
 // ---- RVariable ----
 
-const RValue* RVariable::Element(int32_t arrind) const {
-  if (arrind == 0) return &simplevalue;
-  int32_t row = arrind / ARRAY_ROW, col = arrind % ARRAY_ROW;
-  if (row < 0 || col < 0 || row >= static_cast<int32_t>(value.size())) return nullptr;
-  const auto& r = value[row];
-  if (col >= static_cast<int32_t>(r.size())) return nullptr;
-  return &r[col];
-}
-
-RValue& RVariable::ElementForWrite(int32_t arrind) {
-  if (arrind == 0) return simplevalue;
+RValue& RVariable::ElementGrow(int32_t arrind) {
   int32_t row = arrind / ARRAY_ROW, col = arrind % ARRAY_ROW;
   if (static_cast<int32_t>(value.size()) <= row) value.resize(row + 1);
   auto& r = value[row];

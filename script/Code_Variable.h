@@ -21,8 +21,22 @@ struct RVariable {
   std::vector<std::vector<RValue>> value;
 
   // Element `arrind` (0 is the simple value), or null when it lies beyond the rows and columns.
-  const RValue* Element(int32_t arrind) const;
-  RValue& ElementForWrite(int32_t arrind);
+  const RValue* Element(int32_t arrind) const {
+    if (arrind == 0) return &simplevalue;
+    uint32_t row = static_cast<uint32_t>(arrind) / ARRAY_ROW, col = static_cast<uint32_t>(arrind) % ARRAY_ROW;
+    if (arrind < 0 || row >= value.size() || col >= value[row].size()) return nullptr;
+    return &value[row][col];
+  }
+  // Element `arrind` for writing; rows and columns grow up to it as needed.
+  RValue& ElementForWrite(int32_t arrind) {
+    if (arrind == 0) return simplevalue;
+    uint32_t row = static_cast<uint32_t>(arrind) / ARRAY_ROW, col = static_cast<uint32_t>(arrind) % ARRAY_ROW;
+    if (row < value.size() && col < value[row].size()) return value[row][col];
+    return ElementGrow(arrind);
+  }
+
+ private:
+  RValue& ElementGrow(int32_t arrind);
 };
 
 class CVariableList {
@@ -55,6 +69,19 @@ class CVariableList {
   }
   const RVariable* Find(int32_t ind) const { return const_cast<CVariableList*>(this)->Find(ind); }
   RVariable& FindOrAdd(int32_t ind);
+  // Find for callers that look up the same index again and again: `hint`
+  // remembers the position where it was found last (an index occurs at most
+  // once in a list, so a hit there is the variable).
+  RVariable* FindHinted(int32_t ind, int32_t& hint) {
+    if (static_cast<size_t>(hint) < v_vars.size() && v_vars[hint].ind == ind) return &v_vars[hint];
+    RVariable* v = Find(ind);
+    if (v) hint = static_cast<int32_t>(v - v_vars.data());
+    return v;
+  }
+  RVariable& FindOrAddHinted(int32_t ind, int32_t& hint) {
+    if (RVariable* v = FindHinted(ind, hint)) return *v;
+    return FindOrAdd(ind);
+  }
 
  private:
   RVariable* FindHashed(int32_t ind);

@@ -104,6 +104,20 @@ TEST_F(WorldAccess, InstanceIds) {
   EXPECT_NE(Run(u"v = (100002).w", a).find(u"Unknown variable w"), std::u16string::npos);
 }
 
+// One piece of code meets the same names at other places in each instance's list.
+TEST_F(WorldAccess, PlainVariablesOfEachInstanceWhateverTheirOrder) {
+  CInstance* a = world.Add(0);
+  CInstance* b = world.Add(0);
+  EXPECT_EQ(Run(u"p = 1; q = 2; r[1] = 3", a), u"");
+  EXPECT_EQ(Run(u"r[1] = 30; q = 20; p = 10; s = 0", b), u"");
+  EXPECT_EQ(Run(u"with (all) { s = p * 100 + q * 10 + r[1]; q += 1; r[1] -= 1 }", a), u"");
+  EXPECT_EQ(VarOf(a, u"s"), 123);
+  EXPECT_EQ(VarOf(b, u"s"), 1230);
+  EXPECT_EQ(VarOf(a, u"q"), 3);
+  EXPECT_EQ(VarOf(b, u"q"), 21);
+  EXPECT_NE(Run(u"with (all) t = u + 1", a).find(u"Unknown variable u"), std::u16string::npos);
+}
+
 TEST_F(WorldAccess, AllAndNooneAsObjects) {
   CInstance* a = world.Add(0);
   CInstance* b = world.Add(1);

@@ -1,0 +1,459 @@
+#include "script/Code_Fast.h"
+
+#include "script/Code_Operator.h"
+#include "script/Code_Script.h"
+#include "world/Instance_Class.h"
+
+namespace {
+
+// ---- operands ----
+
+struct OpK {
+  static bool Get(const RFastOperand& o, RExecContext&, double& d) {
+    d = o.k;
+    return true;
+  }
+};
+struct OpL {
+  static bool Get(const RFastOperand& o, RExecContext& cx, double& d) {
+    const RVariable& v = cx.frame[o.slot];
+    if (v.ind < 0 || v.simplevalue.kind != VALUE_REAL) return false;
+    d = v.simplevalue.val;
+    return true;
+  }
+};
+struct OpA {
+  static bool Get(const RFastOperand& o, RExecContext&, double& d) {
+    const RValue& v = ScriptArgs()[o.arg];
+    if (v.kind != VALUE_REAL) return false;
+    d = v.val;
+    return true;
+  }
+};
+struct OpN {
+  static bool Get(const RFastOperand& o, RExecContext& cx, double& d) { return o.node->fn(*o.node, cx, d); }
+};
+
+inline bool Operand(const RFastOperand& o, RExecContext& cx, double& d) {
+  if (o.node) return OpN::Get(o, cx, d);
+  if (o.slot >= 0) return OpL::Get(o, cx, d);
+  if (o.arg >= 0) return OpA::Get(o, cx, d);
+  return OpK::Get(o, cx, d);
+}
+
+// ---- variables ----
+
+// The storage of a plain variable: a local slot, or a user variable of self or
+// of the global list. Null when it does not exist and `create` is false.
+inline RVariable* PlainVar(const RFastNode& x, RExecContext& cx, bool create) {
+  if (x.obj == OBJ_LOCAL) {
+    RVariable& v = cx.frame[x.slot];
+    if (create) v.ind = x.ind;
+    return v.ind >= 0 ? &v : nullptr;
+  }
+  CVariableList& list = x.obj == OBJ_NONE && GlobalVarIsDeclared(x.ind) ? GlobalVars() : cx.self->i_vars;
+  return create ? &list.FindOrAddHinted(x.ind, x.hint) : list.FindHinted(x.ind, x.hint);
+}
+
+// Combined array index from the index operands; false when out of range.
+inline bool ArrayIndex(const RFastNode& x, RExecContext& cx, int32_t& arr) {
+  arr = 0;
+  if (x.nidx == 0) return true;
+  double a;
+  if (!Operand(x.a, cx, a)) return false;
+  int32_t i = RoundInt32(a);
+  if (i < 0 || i >= ARRAY_ROW) return false;
+  arr = i;
+  if (x.nidx > 1) {
+    if (!Operand(x.b, cx, a)) return false;
+    int32_t j = RoundInt32(a);
+    if (j < 0 || j >= ARRAY_ROW) return false;
+    arr = i * ARRAY_ROW + j;
+  }
+  return true;
+}
+
+inline bool RealOf(const RValue* e, double& d) {
+  if (!e || e->kind != VALUE_REAL) return false;
+  d = e->val;
+  return true;
+}
+
+bool FLocal(const RFastNode& x, RExecContext& cx, double& d) { return OpL::Get(x.a, cx, d); }
+
+bool FArgument(const RFastNode& x, RExecContext&, double& d) { return RealOf(&ScriptArgs()[x.slot], d); }
+
+bool FPlain(const RFastNode& x, RExecContext& cx, double& d) {
+  const RVariable* v = PlainVar(x, cx, false);
+  return v && RealOf(&v->simplevalue, d);
+}
+
+bool FElement(const RFastNode& x, RExecContext& cx, double& d) {
+  int32_t arr;
+  if (!ArrayIndex(x, cx, arr)) return false;
+  const RVariable* v = PlainVar(x, cx, false);
+  return v && RealOf(v->Element(arr), d);
+}
+
+// a[i] of a local array.
+template <class I>
+bool FLocalElement1(const RFastNode& x, RExecContext& cx, double& d) {
+  double a;
+  if (!I::Get(x.a, cx, a)) return false;
+  int32_t i = RoundInt32(a);
+  if (i < 0 || i >= ARRAY_ROW) return false;
+  const RVariable& v = cx.frame[x.slot];
+  return v.ind >= 0 && RealOf(v.Element(i), d);
+}
+
+template <template <class> class F>
+TFastReal ByShape(int s) {
+  static constexpr TFastReal table[4] = {F<OpK>::fn, F<OpL>::fn, F<OpA>::fn, F<OpN>::fn};
+  return table[s];
+}
+
+template <class I>
+struct LocalElement1 {
+  static constexpr TFastReal fn = FLocalElement1<I>;
+};
+
+// ---- operators ----
+
+template <int32_t OP>
+bool FUnary(const RFastNode& x, RExecContext& cx, double& d) {
+  if (!Operand(x.a, cx, d)) return false;
+  if (OP == OP_MINUS) d = -d;
+  else if (OP == OP_NOT) d = d < 0.5 ? 1 : 0;
+  else if (OP == OP_BITNOT) d = static_cast<double>(~RoundInt64(d));
+  return true;
+}
+
+template <int32_t OP, class A, class B>
+bool FBinary(const RFastNode& x, RExecContext& cx, double& d) {
+  double r;
+  if (!A::Get(x.a, cx, d) || !B::Get(x.b, cx, r)) return false;
+  return RealOperation(OP, d, r);
+}
+
+template <int32_t OP>
+TFastReal BinaryFor(int sa, int sb) {
+  static constexpr TFastReal table[4][4] = {
+      {FBinary<OP, OpK, OpK>, FBinary<OP, OpK, OpL>, FBinary<OP, OpK, OpA>, FBinary<OP, OpK, OpN>},
+      {FBinary<OP, OpL, OpK>, FBinary<OP, OpL, OpL>, FBinary<OP, OpL, OpA>, FBinary<OP, OpL, OpN>},
+      {FBinary<OP, OpA, OpK>, FBinary<OP, OpA, OpL>, FBinary<OP, OpA, OpA>, FBinary<OP, OpA, OpN>},
+      {FBinary<OP, OpN, OpK>, FBinary<OP, OpN, OpL>, FBinary<OP, OpN, OpA>, FBinary<OP, OpN, OpN>},
+  };
+  return table[sa][sb];
+}
+
+TFastReal BinaryFn(int32_t op, int sa, int sb) {
+  switch (op) {
+    case OP_PLUS: return BinaryFor<OP_PLUS>(sa, sb);
+    case OP_MINUS: return BinaryFor<OP_MINUS>(sa, sb);
+    case OP_MUL: return BinaryFor<OP_MUL>(sa, sb);
+    case OP_DIV: return BinaryFor<OP_DIV>(sa, sb);
+    case OP_INTDIV: return BinaryFor<OP_INTDIV>(sa, sb);
+    case OP_MOD: return BinaryFor<OP_MOD>(sa, sb);
+    case OP_AND: return BinaryFor<OP_AND>(sa, sb);
+    case OP_OR: return BinaryFor<OP_OR>(sa, sb);
+    case OP_XOR: return BinaryFor<OP_XOR>(sa, sb);
+    case OP_BITOR: return BinaryFor<OP_BITOR>(sa, sb);
+    case OP_BITAND: return BinaryFor<OP_BITAND>(sa, sb);
+    case OP_BITXOR: return BinaryFor<OP_BITXOR>(sa, sb);
+    case OP_SHL: return BinaryFor<OP_SHL>(sa, sb);
+    case OP_SHR: return BinaryFor<OP_SHR>(sa, sb);
+    case OP_LT: return BinaryFor<OP_LT>(sa, sb);
+    case OP_LE: return BinaryFor<OP_LE>(sa, sb);
+    case OP_EQ: case OP_ASSIGN: return BinaryFor<OP_EQ>(sa, sb);
+    case OP_NE: return BinaryFor<OP_NE>(sa, sb);
+    case OP_GE: return BinaryFor<OP_GE>(sa, sb);
+    case OP_GT: return BinaryFor<OP_GT>(sa, sb);
+    default: return nullptr;
+  }
+}
+
+// ---- assignments ----
+
+template <TFastReal F>
+int SAssignWith(const RFastStmt& s, RExecContext& cx) {
+  double d;
+  if (F(*s.node, cx, d)) return 0;
+  return ExecuteAssignTree(cx, *s.tok);
+}
+
+// An assignment's fast function with its statement form.
+struct RAssignFns {
+  TFastReal fn;
+  TFastExec run;
+};
+template <TFastReal F>
+constexpr RAssignFns AssignFns = {F, SAssignWith<F>};
+
+int32_t CompoundOperator(int32_t op) {
+  switch (op) {
+    case OP_ADD_ASSIGN: return OP_PLUS;
+    case OP_SUB_ASSIGN: return OP_MINUS;
+    case OP_MUL_ASSIGN: return OP_MUL;
+    case OP_DIV_ASSIGN: return OP_DIV;
+    case OP_OR_ASSIGN: return OP_BITOR;
+    case OP_AND_ASSIGN: return OP_BITAND;
+    default: return OP_BITXOR;
+  }
+}
+
+// Combines the current real of `e` with `d` by the compound operator; false
+// (nothing changed) when there is no current real or the operation fails.
+inline bool Combine(const RFastNode& x, const RValue* e, double& d) {
+  if (!e || e->kind != VALUE_REAL) return false;
+  double current = e->val;
+  if (!RealOperation(x.op, current, d)) return false;
+  d = current;
+  return true;
+}
+
+// `local = value` (OP 0) and `local op= value` (OP the operator, or -1 for
+// the operator in x.op).
+template <int32_t OP, class C>
+bool FAssignLocal(const RFastNode& x, RExecContext& cx, double& d) {
+  if (!C::Get(x.c, cx, d)) return false;
+  RVariable& v = cx.frame[x.slot];
+  if (OP != 0) {
+    if (v.ind < 0 || v.simplevalue.kind != VALUE_REAL) return false;
+    double current = v.simplevalue.val;
+    if (!RealOperation(OP > 0 ? OP : x.op, current, d)) return false;
+    d = current;
+  }
+  v.ind = x.ind;
+  StoreReal(v.simplevalue, d);
+  StoreReal(*cx.result, d);
+  return true;
+}
+
+// Any other plain target: user variables of self or the globals, elements of arrays.
+bool FAssignPlain(const RFastNode& x, RExecContext& cx, double& d) {
+  int32_t arr;
+  if (!ArrayIndex(x, cx, arr) || !Operand(x.c, cx, d)) return false;
+  RValue* e;
+  if (x.op) {
+    RVariable* v = PlainVar(x, cx, false);
+    e = v ? const_cast<RValue*>(v->Element(arr)) : nullptr;
+    if (!Combine(x, e, d)) return false;
+  } else {
+    e = &PlainVar(x, cx, true)->ElementForWrite(arr);
+  }
+  StoreReal(*e, d);
+  StoreReal(*cx.result, d);
+  return true;
+}
+
+// a[i] = value and a[i] op= value on a local array.
+template <class I, class C>
+bool FAssignLocalElement1(const RFastNode& x, RExecContext& cx, double& d) {
+  double a;
+  if (!I::Get(x.a, cx, a)) return false;
+  int32_t i = RoundInt32(a);
+  if (i < 0 || i >= ARRAY_ROW || !C::Get(x.c, cx, d)) return false;
+  RVariable& v = cx.frame[x.slot];
+  RValue* e;
+  if (x.op) {
+    if (v.ind < 0) return false;
+    e = const_cast<RValue*>(v.Element(i));
+    if (!Combine(x, e, d)) return false;
+  } else {
+    v.ind = x.ind;
+    e = &v.ElementForWrite(i);
+  }
+  StoreReal(*e, d);
+  StoreReal(*cx.result, d);
+  return true;
+}
+
+template <class I>
+RAssignFns AssignLocalElement1For(int sc) {
+  static constexpr RAssignFns table[4] = {
+      AssignFns<FAssignLocalElement1<I, OpK>>, AssignFns<FAssignLocalElement1<I, OpL>>,
+      AssignFns<FAssignLocalElement1<I, OpA>>, AssignFns<FAssignLocalElement1<I, OpN>>};
+  return table[sc];
+}
+
+RAssignFns AssignLocalElement1Fn(int si, int sc) {
+  switch (si) {
+    case 0: return AssignLocalElement1For<OpK>(sc);
+    case 1: return AssignLocalElement1For<OpL>(sc);
+    case 2: return AssignLocalElement1For<OpA>(sc);
+    default: return AssignLocalElement1For<OpN>(sc);
+  }
+}
+
+// local = a op b in one step, for the four arithmetic operators.
+template <int32_t OP, class A, class B>
+bool FAssignLocalBinary(const RFastNode& x, RExecContext& cx, double& d) {
+  const RFastNode& e = *x.c.node;
+  double r;
+  if (!A::Get(e.a, cx, d) || !B::Get(e.b, cx, r) || !RealOperation(OP, d, r)) return false;
+  RVariable& v = cx.frame[x.slot];
+  v.ind = x.ind;
+  StoreReal(v.simplevalue, d);
+  StoreReal(*cx.result, d);
+  return true;
+}
+
+template <int32_t OP, class A>
+constexpr RAssignFns AssignLocalBinaryRow[4] = {
+    AssignFns<FAssignLocalBinary<OP, A, OpK>>, AssignFns<FAssignLocalBinary<OP, A, OpL>>,
+    AssignFns<FAssignLocalBinary<OP, A, OpA>>, AssignFns<FAssignLocalBinary<OP, A, OpN>>};
+
+template <int32_t OP>
+RAssignFns AssignLocalBinaryFor(int sa, int sb) {
+  switch (sa) {
+    case 0: return AssignLocalBinaryRow<OP, OpK>[sb];
+    case 1: return AssignLocalBinaryRow<OP, OpL>[sb];
+    case 2: return AssignLocalBinaryRow<OP, OpA>[sb];
+    default: return AssignLocalBinaryRow<OP, OpN>[sb];
+  }
+}
+
+RAssignFns AssignLocalBinaryFn(int32_t op, int sa, int sb) {
+  switch (op) {
+    case OP_PLUS: return AssignLocalBinaryFor<OP_PLUS>(sa, sb);
+    case OP_MINUS: return AssignLocalBinaryFor<OP_MINUS>(sa, sb);
+    case OP_MUL: return AssignLocalBinaryFor<OP_MUL>(sa, sb);
+    case OP_DIV: return AssignLocalBinaryFor<OP_DIV>(sa, sb);
+    default: return {nullptr, nullptr};
+  }
+}
+
+template <int32_t OP>
+RAssignFns AssignLocalFor(int sc) {
+  static constexpr RAssignFns table[4] = {AssignFns<FAssignLocal<OP, OpK>>, AssignFns<FAssignLocal<OP, OpL>>,
+                                          AssignFns<FAssignLocal<OP, OpA>>, AssignFns<FAssignLocal<OP, OpN>>};
+  return table[sc];
+}
+
+RAssignFns AssignLocalFn(int32_t op, int sc) {
+  switch (op) {
+    case 0: return AssignLocalFor<0>(sc);
+    case OP_PLUS: return AssignLocalFor<OP_PLUS>(sc);
+    case OP_MINUS: return AssignLocalFor<OP_MINUS>(sc);
+    case OP_MUL: return AssignLocalFor<OP_MUL>(sc);
+    default: return AssignLocalFor<-1>(sc);
+  }
+}
+
+// ---- building ----
+
+class CFastBuilder {
+ public:
+  explicit CFastBuilder(std::deque<RFastNode>& nodes) : b_nodes(nodes) {
+    b_argument0 = BuiltinVarFind(u"argument0");
+  }
+
+  void Walk(RToken& n) {
+    for (RToken& child : n.items) Walk(child);
+    if (n.kind == NODE_ASSIGN) n.fast = Assignment(n);
+    else if (n.pure && n.kind != NODE_CONST) n.fast = Expression(n);
+  }
+
+ private:
+  RFastOperand Operand(const RToken& n) {
+    RFastOperand o;
+    if (n.kind == NODE_CONST) o.k = n.value.val;
+    else if (n.kind == NODE_SIMPLEVAR && n.ind2 == OBJ_LOCAL && n.slot >= 0) o.slot = n.slot;
+    else if (n.fast && n.fast->fn == FArgument) o.arg = n.fast->slot;
+    else o.node = n.fast;
+    return o;
+  }
+  static int Shape(const RFastOperand& o) { return o.node ? 3 : o.arg >= 0 ? 2 : o.slot >= 0 ? 1 : 0; }
+
+  // Object, index, slot and array indices of a variable node.
+  void Target(const RToken& n, RFastNode& x) {
+    x.ind = n.ind;
+    x.slot = n.slot;
+    if (n.kind == NODE_SIMPLEVAR) {
+      x.obj = n.ind2;
+      return;
+    }
+    x.obj = RoundInt32(n.items[0].value.val);
+    x.nidx = static_cast<int32_t>(n.items.size()) - 1;
+    if (x.nidx > 0) x.a = Operand(n.items[1]);
+    if (x.nidx > 1) x.b = Operand(n.items[2]);
+  }
+
+  const RFastNode* Expression(const RToken& n) {
+    RFastNode& x = b_nodes.emplace_back();
+    switch (n.kind) {
+      case NODE_SIMPLEVAR:
+        Target(n, x);
+        if (n.ind2 == OBJ_LOCAL) {
+          x.a.slot = n.slot;
+          x.fn = FLocal;
+        } else if (n.ind < VAR_USER_FIRST) {
+          x.slot = n.ind - b_argument0;
+          x.fn = FArgument;
+        } else {
+          x.fn = FPlain;
+        }
+        break;
+      case NODE_VAR:
+        Target(n, x);
+        x.fn = x.obj == OBJ_LOCAL && x.nidx == 1 ? ByShape<LocalElement1>(Shape(x.a)) : FElement;
+        break;
+      case NODE_UNARY:
+        x.a = Operand(n.items[0]);
+        x.fn = n.ind == OP_MINUS ? FUnary<OP_MINUS> : n.ind == OP_NOT ? FUnary<OP_NOT>
+             : n.ind == OP_BITNOT ? FUnary<OP_BITNOT> : FUnary<OP_PLUS>;
+        break;
+      case NODE_BINARY:
+        x.a = Operand(n.items[0]);
+        x.b = Operand(n.items[1]);
+        x.fn = BinaryFn(n.ind, Shape(x.a), Shape(x.b));
+        break;
+      default:
+        break;
+    }
+    if (!x.fn) {
+      b_nodes.pop_back();
+      return nullptr;
+    }
+    return &x;
+  }
+
+  static bool PlainTarget(const RToken& t) {
+    if (t.kind == NODE_VAR) return t.pure;
+    if (t.ind2 == OBJ_LOCAL) return t.slot >= 0;
+    return (t.ind2 == OBJ_NONE || t.ind2 == OBJ_SELF) && t.ind >= VAR_USER_FIRST;
+  }
+
+  const RFastNode* Assignment(const RToken& n) {
+    const RToken& t = n.items[0];
+    const RToken& value = n.items[1];
+    if (!value.pure || !PlainTarget(t)) return nullptr;
+    RFastNode& x = b_nodes.emplace_back();
+    Target(t, x);
+    x.c = Operand(value);
+    x.op = n.ind == OP_ASSIGN ? 0 : CompoundOperator(n.ind);
+    RAssignFns fns = AssignFns<FAssignPlain>;
+    if (t.kind == NODE_SIMPLEVAR && t.ind2 == OBJ_LOCAL) {
+      fns = AssignLocalFn(x.op, Shape(x.c));
+      if (!x.op && value.kind == NODE_BINARY) {
+        const RFastNode& e = *value.fast;
+        RAssignFns fused = AssignLocalBinaryFn(value.ind, Shape(e.a), Shape(e.b));
+        if (fused.fn) fns = fused;
+      }
+    } else if (t.kind == NODE_VAR && x.obj == OBJ_LOCAL && x.nidx == 1) {
+      fns = AssignLocalElement1Fn(Shape(x.a), Shape(x.c));
+    }
+    x.fn = fns.fn;
+    x.run = fns.run;
+    return &x;
+  }
+
+  std::deque<RFastNode>& b_nodes;
+  int32_t b_argument0;
+};
+
+}  // namespace
+
+void StoreRealSlow(RValue& v, double d) { v = RValue(d); }
+
+void FastCompile(CCode& code, RFastStore& store) { CFastBuilder(store.nodes).Walk(code.i_token); }

@@ -1,0 +1,87 @@
+#pragma once
+// Fast nodes: the real arithmetic of a compiled tree, compiled once more into
+// small records that each carry the function evaluating them, specialised for
+// their operands (constants and local slots are read in place, without a call).
+//
+// A fast node only ever tries: it answers false when a value is not a real, a
+// variable or element does not exist, or the operation would be an error. It
+// has changed nothing then, and the caller runs the tree node the general way,
+// which reports the error with its message and place. Only nodes without side
+// effects (the tree's `pure` nodes) and plain assignments of them are compiled.
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "script/Code_ExecContext.h"
+#include "script/Code_Main.h"
+
+struct RFastNode;
+struct RFastStmt;
+// Evaluates a node into `d`; for an assignment, performs it (`d` unused).
+using TFastReal = bool (*)(const RFastNode& x, RExecContext& cx, double& d);
+// Runs a statement and gives its result code.
+using TFastExec = int (*)(const RFastStmt& s, RExecContext& cx);
+
+// One operand as its parent reads it: a constant, a local slot, an argument
+// slot (argument0 ... argument15) or a node.
+struct RFastOperand {
+  const RFastNode* node = nullptr;
+  int32_t slot = -1;
+  int32_t arg = -1;
+  double k = 0;
+};
+
+struct RFastNode {
+  TFastReal fn = nullptr;
+  RFastOperand a, b;  // operator operands, or the array indices of a variable
+  RFastOperand c;     // the value of an assignment
+  int32_t op = 0;     // operator, or assignment operator
+  int32_t obj = 0;    // object number of a variable
+  int32_t ind = 0;    // variable index
+  int32_t slot = -1;  // local slot of a variable, or argument number
+  int32_t nidx = 0;   // number of array indices of a variable
+  mutable int32_t hint = 0;  // where the variable was last found in its list
+  // Of an assignment: the statement that tries `fn` and else assigns the general way.
+  TFastExec run = nullptr;
+};
+
+// A statement compiled for its kind: the function that runs it and its
+// compiled sub-statements, so that running code switches on no node kind.
+
+struct RFastStmt {
+  TFastExec fn = nullptr;
+  const RToken* tok = nullptr;                 // the tree node it was made from
+  const RFastNode* node = nullptr;             // the fast node of an assignment
+  std::vector<const RFastStmt*> body;          // statements of a block
+  const RFastStmt* a = nullptr;                // then / loop body
+  const RFastStmt* b = nullptr;                // else / initial statement of a for
+  const RFastStmt* c = nullptr;                // step statement of a for
+};
+
+// Everything compiled for one piece of code; the tree points into it.
+struct RFastStore {
+  std::deque<RFastNode> nodes;
+  std::deque<RFastStmt> stmts;
+};
+
+// The general assignment of the interpreter, for assignments that the fast way cannot do.
+int ExecuteAssignTree(RExecContext& cx, const RToken& n);
+
+// Builds the fast nodes of a freshly compiled tree.
+void FastCompile(CCode& code, RFastStore& store);
+
+// A real stored as a fresh real value: an old text does not survive a new value.
+[[gnu::noinline]] void StoreRealSlow(RValue& v, double d);
+inline void StoreReal(RValue& v, double d) {
+  if (v.txt) [[unlikely]] StoreRealSlow(v, d);
+  else v.SetReal(d);
+}
+
+// The value of a pure node as a real, when the fast way can give it.
+inline bool FastReal(RExecContext& cx, const RToken& n, double& d) {
+  if (n.kind == NODE_CONST) {
+    d = n.value.val;
+    return n.value.kind == VALUE_REAL;
+  }
+  return n.fast && n.fast->fn(*n.fast, cx, d);
+}
