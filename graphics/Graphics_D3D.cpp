@@ -762,6 +762,15 @@ void CGraphicsDevice::Clear(uint32_t colour, bool depth) {
   glClear(GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
 }
 
+void CGraphicsDevice::ClearDepth() {
+  if (!d_created) return;
+  Flush();
+  glClearDepth(1.0);
+  glClearStencil(0);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
 bool CGraphicsDevice::SetRenderTarget(unsigned texture) {
   if (!d_created) return false;
   if (texture == d_target) return true;

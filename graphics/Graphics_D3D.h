@@ -120,6 +120,8 @@ class CGraphicsDevice {
   void Draw(int kind, const RVertex* vertices, int count, unsigned texture);
   // Clears the current viewport: colour 0xAARRGGBB, depth 1.
   void Clear(uint32_t colour, bool depth = true);
+  // Clears only the depth buffer of the current viewport (to 1).
+  void ClearDepth();
   void Flush();
 
   int DrawCallsThisFrame() const { return d_drawCalls; }

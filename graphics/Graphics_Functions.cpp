@@ -12,6 +12,7 @@
 #include "graphics/Graphics_Util.h"
 #include "graphics/Graphics_Window.h"
 #include "platform/Platform_Window.h"
+#include "world/Room_Main.h"
 
 namespace {
 std::function<void()> g_drawRoom;
@@ -122,7 +123,10 @@ void RegisterWindowMouse() {
 
 void RegisterScreen() {
   Reg("set_synchronization", FN { Device().SetVsync(Flag(a, 0)); }, 1);
-  Reg("set_automatic_draw", FN { GameWindow().w_automaticDraw = Flag(a, 0); }, 1);
+  Reg("set_automatic_draw", FN {
+    GameWindow().w_automaticDraw = Flag(a, 0);
+    RunState().automatic_draw = Flag(a, 0);  // what the step and the main loop read
+  }, 1);
   Reg("screen_redraw", FN {
     UNUSED_ARGS;
     if (g_drawRoom) g_drawRoom();

@@ -31,3 +31,18 @@ void PlatformMessageBox(std::string_view title, std::string_view text) {
   std::string t(title), m(text);
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, t.c_str(), m.c_str(), nullptr);
 }
+
+bool PlatformQuestionBox(std::string_view title, std::string_view text) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+  std::fflush(stderr);
+  if (!CanShowBox()) return true;
+  std::string t(title), m(text);
+  const SDL_MessageBoxButtonData buttons[] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+  };
+  SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION, nullptr, t.c_str(), m.c_str(), 2, buttons, nullptr};
+  int answer = 0;
+  if (SDL_ShowMessageBox(&data, &answer) != 0) return true;
+  return answer == 1;
+}

@@ -28,6 +28,9 @@ bool PlatformScreenSize(int& w, int& h) {
 bool CPictureWindow::Create(int x, int y, int w, int h, std::optional<TColor32> seeThrough) {
   Destroy();
   if (!PlatformVideoInit() || w <= 0 || h <= 0) return false;
+  // A window surface backed by an accelerated renderer would make a GL
+  // context of its own current, and take the game's away when it closes.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR;
   SDL_Window* win = nullptr;
   if (seeThrough) win = SDL_CreateShapedWindow("", x, y, w, h, flags);

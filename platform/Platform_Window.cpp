@@ -54,6 +54,12 @@ bool PlatformVideoInit() {
   return true;
 }
 
+void PlatformAllowScreenSaver(bool allow) {
+  if (!PlatformVideoInit()) return;
+  if (allow) SDL_EnableScreenSaver();
+  else SDL_DisableScreenSaver();
+}
+
 void PlatformVideoQuit() {
   if (!g_videoUp) return;
   PlatformWindow().Destroy();

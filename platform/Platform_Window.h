@@ -23,6 +23,10 @@ void PlatformVideoQuit();
 // offscreen and dummy drivers) only write it to stderr, so nothing waits.
 void ShowFailureMessage(const std::u16string& text);
 
+// Whether the screen saver and monitor power saving may start while the game
+// runs (they are held off unless allowed).
+void PlatformAllowScreenSaver(bool allow);
+
 // The mode the desktop is in now (changed by a fullscreen mode change).
 bool DesktopMode(RDisplayMode& mode);
 // Every mode the first display offers, largest first.

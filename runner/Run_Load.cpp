@@ -8,6 +8,7 @@
 namespace {
 
 TProgressHook g_progress;
+TLoadDisplayHook g_loadDisplay;
 
 void Show(const TMessageHook& message, std::string_view text) {
   if (message) message(text);
@@ -16,11 +17,15 @@ void Show(const TMessageHook& message, std::string_view text) {
 
 // The loading display takes its pictures and shape from the settings; its first
 // visible state is "Loading" at 0.
-void SetUpLoadingDisplay(const RGameSettings&) { ShowProgress(0, u"Loading"); }
+void SetUpLoadingDisplay(const RGameSettings& settings, bool debugmode) {
+  if (g_loadDisplay) g_loadDisplay(settings, debugmode);
+  else ShowProgress(0, u"Loading");
+}
 
 }  // namespace
 
 void SetProgressHook(TProgressHook hook) { g_progress = std::move(hook); }
+void SetLoadDisplayHook(TLoadDisplayHook hook) { g_loadDisplay = std::move(hook); }
 
 void ShowProgress(int percent, std::u16string_view text) {
   if (g_progress) g_progress(percent, text);
@@ -33,7 +38,7 @@ bool LoadGameBlock(CStream block, CGameData& game, const TMessageHook& message, 
     CInflateBudget budget(inflate_limit);
     RLoadHooks hooks;
     hooks.progress = ShowProgress;
-    hooks.settings_read = SetUpLoadingDisplay;
+    hooks.settings_read = [&game](const RGameSettings& s) { SetUpLoadingDisplay(s, game.g_debugmode); };
     status = game.ReadBlock(block, hooks);
   } catch (const std::exception&) {
     Show(message, "Failed to load the game data. File seems corrupted.");

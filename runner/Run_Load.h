@@ -14,6 +14,10 @@
 using TProgressHook = std::function<void(int percent, std::u16string_view text)>;
 void SetProgressHook(TProgressHook hook);
 void ShowProgress(int percent, std::u16string_view text);
+// Sets the display up from the settings (and the header's debug flag) once they
+// are read; without it the display only gets its first progress step.
+using TLoadDisplayHook = std::function<void(const RGameSettings& settings, bool debugmode)>;
+void SetLoadDisplayHook(TLoadDisplayHook hook);
 
 // Where failure messages go; PlatformMessageBox unless a caller (a test) replaces it.
 using TMessageHook = std::function<void(std::string_view text)>;

@@ -9,6 +9,7 @@
 #include "data/Data_Text.h"
 #include "datafiles/File_Secure.h"
 #include "datafiles/Function_File.h"
+#include "graphics/Graphics_Runner.h"
 #include "platform/Platform_MessageBox.h"
 #include "runner/Run_DemoBlock.h"
 #include "runner/Run_Init.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
   if (self_read && FindBoundBlock(self)) {
     // Every argument belongs to the game.
     FileLibrarySetParameters(Parameters(argc, argv, 1));
+    GraphicsInstallRunnerHooks();
     loaded = LoadGameBytes(std::move(self), game);
   } else {
     int first = 1;
@@ -94,6 +96,7 @@ int main(int argc, char** argv) {
       first = 2;
     }
     self.clear();
+    if (!summary) GraphicsInstallRunnerHooks();
     if (argc <= first) {
       FileLibrarySetParameters(Parameters(argc, argv, first));
       loaded = LoadGameBytes(DemoBlock(), game);

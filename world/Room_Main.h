@@ -96,7 +96,9 @@ struct RRunState {
   int32_t lives = -1;
   double health = 100;
   int32_t cursor_sprite = -1;
+  int32_t view_current = 0;  // the view being drawn; 0 outside drawing
   bool show_score = true, show_lives = false, show_health = false;
+  bool show_score_assigned = false;  // once set by the game, the score shows even at 0
   std::u16string caption_score = u"Score: ", caption_lives = u"Lives: ", caption_health = u"Health: ";
 };
 RRunState& RunState();

@@ -194,10 +194,13 @@ void BindRoomVariables() {
   RVAR("background_showcolor", room && room->r_room.r_showcolor ? 1 : 0,
        if (room) room->r_room.r_showcolor = Flag(v));
   RVAR("view_enabled", room && room->r_room.r_enableviews ? 1 : 0, if (room) room->r_room.r_enableviews = Flag(v));
-  RGET("view_current", 0);
+  RGET("view_current", RunState().view_current);
   RGET("fps", RunState().fps);
   RVAR("cursor_sprite", RunState().cursor_sprite, RunState().cursor_sprite = Int(v));
-  RVAR("show_score", RunState().show_score ? 1 : 0, RunState().show_score = Flag(v));
+  RVAR("show_score", RunState().show_score ? 1 : 0, {
+    RunState().show_score = Flag(v);
+    RunState().show_score_assigned = true;
+  });
   RVAR("show_lives", RunState().show_lives ? 1 : 0, RunState().show_lives = Flag(v));
   RVAR("show_health", RunState().show_health ? 1 : 0, RunState().show_health = Flag(v));
   RGET("debug_mode", WorldGame() && WorldGame()->g_debugmode ? 1 : 0);

@@ -35,9 +35,11 @@ TEST(Play, EventOrderWithinAStep) {
   EXPECT_EQ(p.out,
             "init 100001\ncreate 100001\ncreate 100002\ngame_start 100001\ngame_start 100002\nroom code\n"
             "room_start 100001\nroom_start 100002\n"
-            "begin 100001\nbegin 100002\nalarm0 100001\nalarm0 100002\nstep 100001\nstep 100002\n"
-            "end 100001\nend 100002\n"
-            // Drawing sorts by depth: the deeper instance (depth 30) first.
+            // Entering the room draws it; drawing sorts by depth, the deeper
+            // instance (depth 30) first, and the list keeps that order.
+            "draw 100002\ndraw 100001\n"
+            "begin 100002\nbegin 100001\nalarm0 100002\nalarm0 100001\nstep 100002\nstep 100001\n"
+            "end 100002\nend 100001\n"
             "draw 100002\ndraw 100001\nanimation_end 100002\nanimation_end 100001\n"
             "begin 100002\nbegin 100001\nstep 100002\nstep 100001\nend 100002\nend 100001\n"
             "room_end 100002\nroom_end 100001\ngame_end 100002\ngame_end 100001\n");
@@ -84,7 +86,8 @@ TEST(Play, RequestInTheMiddleOfAStepStopsTheStep) {
   b.Place(r, o, 0, 0);
   RPlay p = PlayGame(b.g);
   EXPECT_EQ(p.status, 0) << p.err;
-  EXPECT_EQ(p.out, "begin 100001\nroom_end 100001\nroom_end 100002\n");
+  // The room is drawn once when it is entered, before the first step.
+  EXPECT_EQ(p.out, "draw\ndraw\nbegin 100001\nroom_end 100001\nroom_end 100002\n");
 }
 
 TEST(Play, AlarmsCountDownOnlyWhereAnEventListens) {
