@@ -9,6 +9,7 @@
 #include "script/Function_Math.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Path.h"
+#include "world/Instance_Query.h"
 #include "world/Path_Follow.h"
 
 void RegisterMotionInstanceFunctions();
@@ -41,34 +42,28 @@ void ForChosen(CInstance* self, CInstance* other, int32_t obj, F visit) {
   }
 }
 
-// Self put at (x, y): does any chosen instance (solid ones only, when asked) collide?
-bool MeetsAt(CInstance& self, double x, double y, int32_t obj, bool solid_only) {
-  const double ox = self.i_x, oy = self.i_y;
-  self.SetPosition(x, y);
-  bool hit = false;
-  ForChosen(&self, nullptr, obj, [&](CInstance& inst) {
-    if (!hit && (!solid_only || inst.i_solid) && self.Collision_Instance(inst, true)) hit = true;
-  });
-  self.SetPosition(ox, oy);
-  return hit;
-}
-
 class CInstanceAgent : public CMotionAgent {
  public:
-  // obj kAll: free of solid instances, or of all with checkall; else not meeting obj.
-  CInstanceAgent(CInstance& self, int32_t obj, bool checkall) : a_self(self), a_obj(obj), a_checkall(checkall) {}
+  // obj kAll: free of solid instances, or of all with checkall; else not
+  // meeting obj, as place_meeting decides (self and other by their ids).
+  CInstanceAgent(CInstance& self, CInstance* other, int32_t obj, bool checkall)
+      : a_self(self), a_other(other), a_obj(obj), a_checkall(checkall) {}
   double X() const override { return a_self.i_x; }
   double Y() const override { return a_self.i_y; }
   double Direction() const override { return a_self.i_direction; }
   void SetDirection(double d) override { a_self.Setdirection(d); }
   void MoveTo(double x, double y) override { a_self.SetPosition(x, y); }
   bool Free(double x, double y) override {
-    if (a_obj == kAll) return !MeetsAt(a_self, x, y, kAll, !a_checkall);
-    return !MeetsAt(a_self, x, y, a_obj, false);
+    if (a_obj == kAll) return PlaceFreeOrEmpty(a_self, x, y, a_checkall);
+    int32_t obj = a_obj;
+    if (obj == -1) obj = a_self.i_id;
+    if (obj == -2 && a_other) obj = a_other->i_id;
+    return !InstancePlace(a_self, x, y, obj);
   }
 
  private:
   CInstance& a_self;
+  CInstance* a_other;
   int32_t a_obj;
   bool a_checkall;
 };
@@ -85,22 +80,22 @@ CPath* RoutePath(const RValue& v) {
 void RegisterStepping() {
   Reg("mp_linear_step", QL_SELF_HANDLER {
     if (!self) return;
-    CInstanceAgent agent(*self, kAll, Flag(a[3]));
+    CInstanceAgent agent(*self, other, kAll, Flag(a[3]));
     r.SetReal(MotionLinearStep(agent, a[0].val, a[1].val, a[2].val) ? 1 : 0);
   }, 4);
   Reg("mp_linear_step_object", QL_SELF_HANDLER {
     if (!self) return;
-    CInstanceAgent agent(*self, Int(a[3]), false);
+    CInstanceAgent agent(*self, other, Int(a[3]), false);
     r.SetReal(MotionLinearStep(agent, a[0].val, a[1].val, a[2].val) ? 1 : 0);
   }, 4);
   Reg("mp_potential_step", QL_SELF_HANDLER {
     if (!self) return;
-    CInstanceAgent agent(*self, kAll, Flag(a[3]));
+    CInstanceAgent agent(*self, other, kAll, Flag(a[3]));
     r.SetReal(MotionPotentialStep(agent, a[0].val, a[1].val, a[2].val) ? 1 : 0);
   }, 4);
   Reg("mp_potential_step_object", QL_SELF_HANDLER {
     if (!self) return;
-    CInstanceAgent agent(*self, Int(a[3]), false);
+    CInstanceAgent agent(*self, other, Int(a[3]), false);
     r.SetReal(MotionPotentialStep(agent, a[0].val, a[1].val, a[2].val) ? 1 : 0);
   }, 4);
 }
@@ -109,25 +104,25 @@ void RegisterRoutes() {
   Reg("mp_linear_path", QL_SELF_HANDLER {
     CPath* p = RoutePath(a[0]);
     if (!p || !self) return;
-    CInstanceAgent agent(*self, kAll, Flag(a[4]));
+    CInstanceAgent agent(*self, other, kAll, Flag(a[4]));
     r.SetReal(MotionLinearPath(agent, *p, a[1].val, a[2].val, a[3].val) ? 1 : 0);
   }, 5);
   Reg("mp_linear_path_object", QL_SELF_HANDLER {
     CPath* p = RoutePath(a[0]);
     if (!p || !self) return;
-    CInstanceAgent agent(*self, Int(a[4]), false);
+    CInstanceAgent agent(*self, other, Int(a[4]), false);
     r.SetReal(MotionLinearPath(agent, *p, a[1].val, a[2].val, a[3].val) ? 1 : 0);
   }, 5);
   Reg("mp_potential_path", QL_SELF_HANDLER {
     CPath* p = RoutePath(a[0]);
     if (!p || !self) return;
-    CInstanceAgent agent(*self, kAll, Flag(a[5]));
+    CInstanceAgent agent(*self, other, kAll, Flag(a[5]));
     r.SetReal(MotionPotentialPath(agent, *p, a[1].val, a[2].val, a[3].val, a[4].val) ? 1 : 0);
   }, 6);
   Reg("mp_potential_path_object", QL_SELF_HANDLER {
     CPath* p = RoutePath(a[0]);
     if (!p || !self) return;
-    CInstanceAgent agent(*self, Int(a[5]), false);
+    CInstanceAgent agent(*self, other, Int(a[5]), false);
     r.SetReal(MotionPotentialPath(agent, *p, a[1].val, a[2].val, a[3].val, a[4].val) ? 1 : 0);
   }, 6);
 }

@@ -2,6 +2,7 @@
 
 #include "datafiles/Data_Structures.h"
 #include "datafiles/Function_File.h"
+#include "effects/Function_Motion.h"
 #include "script/Code_Script.h"
 #include "script/Function_Date.h"
 #include "script/Function_Math.h"
@@ -37,4 +38,5 @@ void FunctionsRegisterAll() {
   RegisterSoundFunctions();
   RegisterWorldFunctions();
   RegisterPathFunctions();
+  RegisterPlacementFunctions();
 }

@@ -79,6 +79,7 @@ void CInstance::Create(int32_t id, int32_t object, double x, double y) {
 void CInstance::Assign(const CInstance& s) {
   // Every field is copied; the variable list copies deeply.
   *this = s;
+  i_indexlink.Touch();  // the box came along without being recomputed
 }
 
 void CInstance::Setspriteindex(int32_t s) {
@@ -201,6 +202,7 @@ bool CInstance::Adapt_Path() {
 bool CInstance::HasBoxSprite() const { return SpriteExists(MaskSprite()); }
 
 void CInstance::ComputeBoundingBox() {
+  i_indexlink.Touch();
   RRect b;
   int xo = 0, yo = 0;
   if (!SpriteBoxAndOrigin(MaskSprite(), b, xo, yo)) {

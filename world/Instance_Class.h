@@ -7,6 +7,7 @@
 #include <string>
 
 #include "script/Code_Variable.h"
+#include "world/Instance_Index.h"
 
 struct RBox {
   int left = -100000, top = -100000, right = -100000, bottom = -100000;
@@ -58,6 +59,7 @@ class CInstance {
   bool i_timelinerunning = false;
   bool i_timelineloop = false;
   std::u16string i_initcode;
+  RIndexLink i_indexlink;  // where the room's spatial index keeps this instance; never copied
 
   CInstance() = default;
   // A new instance of an object at a place, with the object's defaults.

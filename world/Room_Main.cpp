@@ -50,6 +50,7 @@ CInstance* CLiveRoom::AddInstanceWithId(int32_t id, int32_t object, double x, do
   inst->Create(id, object, x, y);
   r_instance.push_back(inst);
   AppendToLists(inst);
+  r_index.Appended(inst, Number() - 1);
   return inst;
 }
 
@@ -84,6 +85,7 @@ void CLiveRoom::RebuildLists() {
   for (auto& l : r_obj_instance_recursive) l.clear();
   for (CInstance* i : r_instance) AppendToLists(i);
   r_findcache[0] = r_findcache[1] = -1;
+  r_index.ListChanged();
 }
 
 int32_t CLiveRoom::Obj_Number(int32_t o) const {

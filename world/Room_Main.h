@@ -19,6 +19,7 @@ class CLiveRoom {
   std::vector<std::vector<CInstance*>> r_obj_instance;
   std::vector<std::vector<CInstance*>> r_obj_instance_recursive;
   int32_t r_lasttile = -1;
+  CInstanceIndex r_index;  // bounding boxes of the active instances, for the placement searches
 
   CLiveRoom() = default;
   CLiveRoom(const CLiveRoom&) = delete;
