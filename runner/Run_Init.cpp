@@ -13,6 +13,7 @@
 #include "graphics/Sprite_Main.h"
 #include "platform/Platform_Path.h"
 #include "runner/Run_Load.h"
+#include "runner/Run_Save.h"
 #include "runner/Run_Temp.h"
 #include "script/Code_Constant.h"
 #include "script/Code_Error.h"
@@ -222,6 +223,7 @@ bool InitialiseGame(CGameData& game, void (*message)(std::string_view text)) {
   CopyCodeSettings(game.g_settings);
   InstallErrorHooks();
   InstallLookups();
+  SavedGamesInstall();
   FileLibrarySetGameId(game.g_gameid);
   FileLibrarySetIncludedFiles(RIncludedFileHooks{IncludedExists, IncludedPrepare, IncludedExport, IncludedDiscard});
   SoundSetTempDirectory(Utf8ToUtf16(TempFolder()));

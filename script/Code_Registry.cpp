@@ -15,6 +15,7 @@
 #include "world/Input_Functions.h"
 #include "world/Instance_Main.h"
 #include "world/Path_Main.h"
+#include "runner/Run_Save.h"
 
 void DebugFunctionsRegister();
 
@@ -39,4 +40,5 @@ void FunctionsRegisterAll() {
   RegisterWorldFunctions();
   RegisterPathFunctions();
   RegisterPlacementFunctions();
+  RegisterSavedGameFunctions();
 }

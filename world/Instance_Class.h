@@ -4,6 +4,7 @@
 // (speed with direction, hspeed with vspeed, the bounding box) consistent.
 #include <array>
 #include <cstdint>
+#include <cstddef>
 #include <string>
 
 #include "script/Code_Variable.h"
@@ -86,6 +87,14 @@ class CInstance {
     if (index >= 0 && index < kAlarms) i_timer[index] = value;
   }
   int Getimagenumber() const;
+
+  // ---- saved games ----
+  // The snapshot keeps the bounding box as it was; the object reference is
+  // restored from the object index.
+  void SaveToStream(CStream& stream) const;
+  void LoadFromStream(CStream& stream);
+  // The fewest bytes a snapshot can take (an empty text and a skipped variable list).
+  static constexpr size_t kSnapshotMinBytes = 364;
 
   // ---- motion ----
   void AddTo_Speed(double amount, double direction);

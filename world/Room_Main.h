@@ -65,6 +65,12 @@ class CLiveRoom {
   // Moves the visible views after the instances they follow (before drawing).
   void FollowViews();
 
+  // ---- saved games ----
+  void SaveGameToStream(CStream& stream) const;
+  // Replaces everything; false for another version or more than 8 layers or views.
+  // A short stream raises the stream's read error.
+  bool LoadGameFromStream(CStream& stream);
+
  private:
   void AppendToLists(CInstance* inst);
   int32_t r_findcache[2] = {-1, -1};

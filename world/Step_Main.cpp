@@ -368,6 +368,9 @@ void Step() {
   if (g_hooks.h_skip_step && g_hooks.h_skip_step()) return;
   if (s && s->FreezeOnFocusLoss && !AppActive()) return;
   SpecialKeys();
+  // The load key replaces every live room, this one included.
+  room = CurrentRoom();
+  if (!room) return;
   InputStepFocus();
   for (CInstance* inst : room->r_instance) {
     inst->i_xprevious = inst->i_x;
