@@ -353,13 +353,23 @@ def title_pattern():
     return c
 
 
+def tile_origin(index):
+    """Tiles sit in 18-pixel cells with their edge pixels repeated around them, so
+    that sampling a texel beyond a tile's edge, as scaled views may, finds the tile's
+    own colour and not its neighbour's."""
+    return (index % 8) * 18 + 1, (index // 8) * 18 + 1
+
+
 def tileset():
-    c = Canvas(128, 32)
+    c = Canvas(144, 36)
 
     def tile(index, draw):
         t = Canvas(16, 16)
         draw(t)
-        c.paste(t, (index % 8) * 16, (index // 8) * 16)
+        ox, oy = tile_origin(index)
+        for y in range(-1, 17):
+            for x in range(-1, 17):
+                c.p[oy + y][ox + x] = t.p[min(15, max(0, y))][min(15, max(0, x))]
 
     def dirt(t, seed=1):
         t.rect(0, 0, 15, 15, lambda x, y: shade((124, 82, 50), 0.8 + 0.3 * noise(x, y, seed)))
@@ -776,6 +786,11 @@ ORIGIN = {"spr_player_idle": (13, 18), "spr_player_run": (13, 18), "spr_player_j
           "spr_crystal": (8, 24), "spr_heart": (4, 4), "spr_light": (48, 48)}
 
 
+def tile_entry(x, y, index, depth):
+    xo, yo = tile_origin(index)
+    return {"x": x * 16, "y": y * 16, "background": "bg_tiles", "xo": xo, "yo": yo, "w": 16, "h": 16, "depth": depth}
+
+
 def layout(rows, style, seed):
     """Walls (one solid instance per horizontal run), tiles and the things on the map."""
     h, w = len(rows), len(rows[0])
@@ -808,15 +823,12 @@ def layout(rows, style, seed):
                     index = 3 if ch == "=" else (0 if not solid(x, y - 1) else 1)
                 else:
                     index = 2 if ch == "=" else (4 if not solid(x, y - 1) else 5)
-                tiles.append({"x": x * 16, "y": y * 16, "background": "bg_tiles", "xo": (index % 8) * 16,
-                              "yo": (index // 8) * 16, "w": 16, "h": 16, "depth": 1000})
+                tiles.append(tile_entry(x, y, index, 1000))
                 if ch == "#" and not solid(x, y - 1) and y > 0 and rows[y - 1][x] == "." and rnd.random() < 0.3:
                     deco = rnd.choice((6, 7, 8, 9, 10) if style == "meadow" else (10, 8))
-                    tiles.append({"x": x * 16, "y": (y - 1) * 16, "background": "bg_tiles", "xo": (deco % 8) * 16,
-                                  "yo": (deco // 8) * 16, "w": 16, "h": 16, "depth": 1001})
+                    tiles.append(tile_entry(x, y - 1, deco, 1001))
                 if style == "cave" and y + 1 < h and rows[y + 1][x] == "." and rnd.random() < 0.25:
-                    tiles.append({"x": x * 16, "y": (y + 1) * 16, "background": "bg_tiles", "xo": 48, "yo": 16,
-                                  "w": 16, "h": 16, "depth": 1001})
+                    tiles.append(tile_entry(x, y + 1, 11, 1001))
             elif ch in OBJECT_OF:
                 obj = OBJECT_OF[ch]
                 ox, oy = OFFSET[obj]
