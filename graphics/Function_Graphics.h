@@ -14,3 +14,5 @@ double BuiltinValue(CInstance* instance, const std::u16string& name);
 void RegisterGraphicsFunctions();
 // The sprite and background part of them.
 void RegisterImageDrawFunctions();
+// The tile functions, over the tiles of the current room.
+void RegisterTileFunctions();

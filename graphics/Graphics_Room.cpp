@@ -10,7 +10,6 @@
 #include "graphics/Graphics_Display.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Functions.h"
-#include "graphics/Graphics_Transition.h"
 #include "graphics/Graphics_Util.h"
 #include "graphics/Graphics_Window.h"
 #include "graphics/Sprite_Main.h"
@@ -145,9 +144,6 @@ void UpdateCaption() {
   if (GameWindow().Caption() != caption) GameWindow().SetCaption(caption);
 }
 
-int GetRoomRequest() { return RunState().room_request; }
-void SetRoomRequest(int request) { RunState().room_request = request; }
-
 }  // namespace
 
 RParticleDrawHooks& ParticleDrawHooks() { return g_particles; }
@@ -268,8 +264,4 @@ void AdaptRegionToRoom() {
 void RoomDrawInstall() {
   StepHooks().h_draw_room = DrawRoom;
   SetRoomDrawHandler(DrawRoom);
-  RTransitionHooks& t = TransitionHooks();
-  t.h_draw_room = DrawRoom;
-  t.h_get_room_request = GetRoomRequest;
-  t.h_set_room_request = SetRoomRequest;
 }

@@ -38,6 +38,6 @@ std::u16string RoomWindowCaption();
 // Size of the port being drawn (the room's size when views are off).
 void RoomDrawPortSize(int& w, int& h);
 
-// Makes this the room drawing of the step, of screen_redraw and of the
-// transitions.
+// Makes this the room drawing of the step and of screen_redraw (the
+// transitions draw through the step's).
 void RoomDrawInstall();

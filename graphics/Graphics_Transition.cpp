@@ -231,6 +231,11 @@ void TransitionShow() {
   g_active = 0;
 }
 
+void TransitionDrop() {
+  FreePictures();
+  g_active = 0;
+}
+
 namespace {
 bool StepsGet(CInstance*, int32_t, RValue& v) {
   v.SetReal(g_steps);

@@ -26,6 +26,10 @@ constexpr int TRANSITION_BUILTIN_LAST = 21;
 
 void TransitionPrepare(int kind);
 void TransitionShow();
+// For a switch whose first frame is not presented (another request came, or
+// drawing is left to the game): the prepared transition is dropped, so that
+// drawing reaches the screen again.
+void TransitionDrop();
 // Runs the frame of a kind for the fraction f (0 to 1) onto the current
 // target, from the surfaces oldPicture and newPicture of w x h pixels.
 void TransitionDrawFrame(int kind, int oldPicture, int newPicture, int w, int h, double f);

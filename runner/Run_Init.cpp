@@ -14,6 +14,8 @@
 #include "platform/Platform_Path.h"
 #include "runner/Run_Load.h"
 #include "runner/Run_Save.h"
+#include "runner/Run_Main.h"
+#include "runner/Run_Priority.h"
 #include "runner/Run_Temp.h"
 #include "script/Code_Constant.h"
 #include "script/Code_Error.h"
@@ -235,9 +237,12 @@ bool InitialiseGame(CGameData& game, void (*message)(std::string_view text)) {
     return false;
   };
 
+  ProcessPriorityApply(game.g_settings.Priority);
   ShowProgress(50, u"Extracting included files");
   for (size_t i = 0; i < game.g_datafiles.size(); ++i) IncludedFilePrepare(static_cast<int>(i));
   ShowProgress(55, u"Preparing extension pacakges");
+  if (g_hooks.h_prepare_extensions && !g_hooks.h_prepare_extensions(game))
+    return fail("Failed to prepare extension packages.");
   ShowProgress(60, u"Preparing constants");
   UserConstants().clear();
   for (const RConstant& c : game.g_constants) UserConstants().emplace_back(c.name, c.value);
@@ -270,4 +275,16 @@ void CleanUpGame(CGameData& game) {
   ResourcesClear();
   SoundFinish();
   for (size_t i = 0; i < game.g_datafiles.size(); ++i) IncludedFileRemove(static_cast<int>(i));
+}
+
+int PlayLoadedGame(CGameData& game, void (*message)(std::string_view text)) {
+  try {
+    if (!InitialiseGame(game, message)) return 1;
+    RunGame();
+  } catch (const std::exception&) {
+    message("Unexpected error occured when running the game.");
+    return 1;
+  }
+  CleanUpGame(game);
+  return 0;
 }

@@ -1,14 +1,17 @@
 #include "runner/Run_Load.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/Platform_MessageBox.h"
+#include "runner/Run_Helper.h"
 
 namespace {
 
 TProgressHook g_progress;
 TLoadDisplayHook g_loadDisplay;
+std::optional<std::string> g_helper_folder;
 
 void Show(const TMessageHook& message, std::string_view text) {
   if (message) message(text);
@@ -22,7 +25,13 @@ void SetUpLoadingDisplay(const RGameSettings& settings, bool debugmode) {
   else ShowProgress(0, u"Loading");
 }
 
+bool WriteHelperLibrary(std::u16string_view name, const CStream& bytes) {
+  return !g_helper_folder || HelperLibraryWrite(*g_helper_folder, name, bytes);
+}
+
 }  // namespace
+
+void SetHelperLibraryFolder(std::string folder) { g_helper_folder = std::move(folder); }
 
 void SetProgressHook(TProgressHook hook) { g_progress = std::move(hook); }
 void SetLoadDisplayHook(TLoadDisplayHook hook) { g_loadDisplay = std::move(hook); }
@@ -39,6 +48,7 @@ bool LoadGameBlock(CStream block, CGameData& game, const TMessageHook& message, 
     RLoadHooks hooks;
     hooks.progress = ShowProgress;
     hooks.settings_read = [&game](const RGameSettings& s) { SetUpLoadingDisplay(s, game.g_debugmode); };
+    hooks.helper_library = WriteHelperLibrary;
     status = game.ReadBlock(block, hooks);
   } catch (const std::exception&) {
     Show(message, "Failed to load the game data. File seems corrupted.");
@@ -81,15 +91,21 @@ void AppendBlockTrailer(std::vector<uint8_t>& bytes, uint64_t offset) {
   bytes.insert(bytes.end(), kBlockTrailerMagic.begin(), kBlockTrailerMagic.end());
 }
 
+// Read in pieces until the end, so that what is not a regular file (a folder,
+// a pipe) fails or reads as it is, instead of being trusted for its size.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  if (size < 0) return false;
-  in.seekg(0, std::ios::beg);
-  bytes.resize(static_cast<size_t>(size));
-  return static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), size));
+  bytes.clear();
+  std::error_code ec;
+  uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec) bytes.reserve(size);
+  std::vector<char> piece(1 << 16);
+  while (in) {
+    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    bytes.insert(bytes.end(), piece.data(), piece.data() + in.gcount());
+  }
+  return in.eof() && !in.bad();
 }
 
 bool LoadGameBytes(std::vector<uint8_t> bytes, CGameData& game, const TMessageHook& message) {

@@ -19,6 +19,12 @@ void ShowProgress(int percent, std::u16string_view text);
 using TLoadDisplayHook = std::function<void(const RGameSettings& settings, bool debugmode)>;
 void SetLoadDisplayHook(TLoadDisplayHook hook);
 
+// The folder the graphics helper library is written into while loading (the
+// temporary folder; empty when none could be made, which fails the load of a game
+// that carries a library). Until it is set the library is not written at all, so
+// programs that only read games (tests, tools) leave no files behind.
+void SetHelperLibraryFolder(std::string folder);
+
 // Where failure messages go; PlatformMessageBox unless a caller (a test) replaces it.
 using TMessageHook = std::function<void(std::string_view text)>;
 

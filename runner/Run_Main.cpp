@@ -4,7 +4,9 @@
 
 #include "data/Data_Game.h"
 #include "graphics/Graphics_Sync.h"
+#include "graphics/Graphics_Transition.h"
 #include "platform/Platform_Window.h"
+#include "runner/Run_ScreenHooks.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"
@@ -54,6 +56,7 @@ void LeaveRoom(bool gameend) {
   RRunState& s = RunState();
   CLiveRoom* room = s.room;
   if (!room) return;
+  TransitionPrepare(s.transition_kind);  // the old room's last picture
   room->RemoveMarked();
   int32_t saved = s.room_request;
   s.room_request = REQUEST_NONE;
@@ -87,6 +90,12 @@ void RunCreationCode(CInstance* inst, const std::u16string& roomname) {
     ErrorShow(u"EXECUTION ERROR in creation code for instance " + where + u"\r" + ErrorMessage(), false);
     ErrorClearFlag();
   }
+}
+
+// The new room's first frame: a prepared transition plays in its place.
+void PresentFirstFrame() {
+  if (TransitionExists(TransitionActiveKind())) TransitionShow();
+  else if (g_hooks.h_end_frame) g_hooks.h_end_frame();
 }
 
 void EnterRoom(int32_t index, bool gamestart) {
@@ -134,9 +143,11 @@ void EnterRoom(int32_t index, bool gamestart) {
   PerformEventAll(EV_OTHER, EV_ROOM_START);
   if (!RequestPending() && s.automatic_draw) {
     if (StepHooks().h_draw_room) StepHooks().h_draw_room();
-    if (g_hooks.h_end_frame) g_hooks.h_end_frame();
+    PresentFirstFrame();
     if (g_hooks.h_begin_frame) g_hooks.h_begin_frame();
     s.transition_kind = 0;
+  } else {
+    TransitionDrop();  // its picture would otherwise keep receiving the drawing
   }
 }
 
@@ -144,7 +155,9 @@ void EnterRoom(int32_t index, bool gamestart) {
 bool HandleRequest() {
   RRunState& s = RunState();
   int32_t r = s.room_request;
-  if (r == REQUEST_END || r == REQUEST_ABORT) {
+  // A fatal error also ends the game when entering a room has since reset the
+  // request (one in the library initialisation code, before the first room).
+  if (r == REQUEST_END || r == REQUEST_ABORT || ErrorAborting()) {
     s.running = false;
     return false;
   }
@@ -174,38 +187,57 @@ void OneFrame() {
   }
 }
 
+// The frame counters of one run of the loop.
+struct RFrameClock {
+  int64_t t = 0;      // when the last frame was finished
+  int64_t start = 0;  // start of the current second
+  int32_t count = 0;  // frames in the current second
+};
+
+// One repetition of the loop: step, wait for the frame, count it, carry out a
+// request. False when the loop is to return.
+bool Repetition(RFrameClock& c) {
+  RRunState& s = RunState();
+  OneFrame();
+  SoundUpdate();
+  int64_t n = TimerNow();
+  if (n < c.t) c.t = n;
+  CLiveRoom* room = s.room;
+  if (room && room->r_room.r_speed < 1) room->r_room.r_speed = 1;
+  int64_t frame = 1000000 / (room ? room->r_room.r_speed : 30);
+  int64_t wait = frame - (n - c.t);
+  if (wait < 0) wait = 0;
+  if (wait >= 1000000) wait = 1000000;
+  TimerWait(wait);
+  c.t = n + wait;
+  if (c.t < c.start) c.start = c.t;
+  if (c.t / 1000000 > c.start / 1000000) {
+    s.fps = c.count;
+    c.count = 0;
+    c.start = c.t;
+  }
+  ++c.count;
+  // Debug messages reach a watching process frame by frame.
+  std::fflush(stdout);
+  if (!HandleRequest()) return false;
+  PumpMessages();
+  return true;
+}
+
 void MainLoop() {
   RRunState& s = RunState();
   if (!HandleRequest()) return;
   TimerStart();
-  int64_t t = TimerNow(), start = t;
-  int32_t count = 0;
+  RFrameClock clock;
+  clock.t = clock.start = TimerNow();
   s.fps = 0;
   PumpMessages();
   while (s.running && !s.paused) {
-    OneFrame();
-    SoundUpdate();
-    int64_t n = TimerNow();
-    if (n < t) t = n;
-    CLiveRoom* room = s.room;
-    if (room && room->r_room.r_speed < 1) room->r_room.r_speed = 1;
-    int64_t frame = 1000000 / (room ? room->r_room.r_speed : 30);
-    int64_t wait = frame - (n - t);
-    if (wait < 0) wait = 0;
-    if (wait >= 1000000) wait = 1000000;
-    TimerWait(wait);
-    t = n + wait;
-    if (t < start) start = t;
-    if (t / 1000000 > start / 1000000) {
-      s.fps = count;
-      count = 0;
-      start = t;
+    // A repetition that throws is dropped; the game goes on with the next one.
+    try {
+      if (!Repetition(clock)) return;
+    } catch (const std::exception&) {
     }
-    ++count;
-    // Debug messages reach a watching process frame by frame.
-    std::fflush(stdout);
-    if (!HandleRequest()) return;
-    PumpMessages();
   }
 }
 
@@ -250,6 +282,7 @@ void GameEnd() {
 void RunGame() {
   RRunState& s = RunState();
   SetCloseHandler(CloseButton);
+  InstallScreenHooks();
   if (!s.running) {
     s.running = true;
     GameStart();

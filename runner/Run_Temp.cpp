@@ -58,19 +58,28 @@ void OnSignal(int sig) {
 }  // namespace
 
 bool TempFolderCreate(const std::string& exe_dir) {
-  std::mt19937 rng(static_cast<uint32_t>(std::random_device{}()));
   std::string base = TempDirFile(exe_dir);
   if (base.empty()) {
     const char* env = std::getenv("TMPDIR");
     base = env && *env ? env : "/tmp";
   }
   std::error_code ec;
-  bool ok = TryBase(base, rng) || TryBase("/tmp", rng) || TryBase(fs::current_path(ec).string(), rng);
+  return TempFolderCreateIn({base, "/tmp", fs::current_path(ec).string()});
+}
+
+bool TempFolderCreateIn(const std::vector<std::string>& bases) {
+  std::mt19937 rng(static_cast<uint32_t>(std::random_device{}()));
+  bool ok = false;
+  for (const std::string& base : bases)
+    if ((ok = TryBase(base, rng))) break;
   if (!ok) {
     PlatformMessageBox("Quillon", "Failed to create temp dir. This can cause serious problems with sounds, etc.");
     return false;
   }
-  g_folder.copy(g_folder_c, sizeof g_folder_c - 1);
+  // A name too long for the copy is left to the exit handler: a cut name could
+  // name a folder above ours.
+  size_t n = g_folder.size() < sizeof g_folder_c ? g_folder.copy(g_folder_c, sizeof g_folder_c - 1) : 0;
+  g_folder_c[n] = 0;
   std::atexit(RemoveAtExit);
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);

@@ -2,9 +2,12 @@
 // The runner's temporary folder: created at start, removed with everything in
 // it at exit, also after a failure or a terminating signal.
 #include <string>
+#include <vector>
 
 // Base: the first line of "tempdir.txt" beside the executable, else $TMPDIR,
 // else /tmp. Shows the runner's message and returns false when no folder could be made.
 bool TempFolderCreate(const std::string& exe_dir);
+// The same with the bases to try, in order; the first one where a folder can be made wins.
+bool TempFolderCreateIn(const std::vector<std::string>& bases);
 const std::string& TempFolder();
 void TempFolderRemove();

@@ -48,15 +48,7 @@ std::vector<std::u16string> Parameters(int argc, char** argv, int first) {
 }
 
 int Play(CGameData& game) {
-  int status = 0;
-  try {
-    if (!InitialiseGame(game, ShowMessage)) return 1;
-    RunGame();
-  } catch (const std::exception&) {
-    ShowMessage("Unexpected error occured when running the game.");
-    status = 1;
-  }
-  CleanUpGame(game);
+  int status = PlayLoadedGame(game, ShowMessage);
   std::fflush(stdout);
   return status;
 }
@@ -67,6 +59,7 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   TempFolderCreate(ec ? std::string(".") : exe.parent_path().string());
+  SetHelperLibraryFolder(TempFolder());
   SecureModeInit();
   CodeInitialize();
   WorldVariablesBind();

@@ -41,4 +41,5 @@ void FunctionsRegisterAll() {
   RegisterPathFunctions();
   RegisterPlacementFunctions();
   RegisterSavedGameFunctions();
+  RegisterTileFunctions();
 }

@@ -97,7 +97,6 @@ struct RRunState {
   bool automatic_draw = true;
   bool display_reset = false;
   int32_t transition_kind = 0;
-  int32_t transition_steps = 80;
   int64_t step_counter = 0;
   int32_t score = 0;
   int32_t lives = -1;

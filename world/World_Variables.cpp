@@ -157,7 +157,6 @@ void BindRoomVariables() {
   RGET("room_first", WorldGame() && !WorldGame()->g_roomorder.empty() ? WorldGame()->g_roomorder.front() : -1);
   RGET("room_last", WorldGame() && !WorldGame()->g_roomorder.empty() ? WorldGame()->g_roomorder.back() : -1);
   RVAR("transition_kind", RunState().transition_kind, RunState().transition_kind = Int(v));
-  RVAR("transition_steps", RunState().transition_steps, RunState().transition_steps = Int(v));
   RVAR("score", RunState().score, RunState().score = Int(v));
   RVAR("lives", RunState().lives, {
     int32_t old = RunState().lives;

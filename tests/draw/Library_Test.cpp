@@ -3,7 +3,6 @@
 #include "Draw_Fixture.h"
 
 #include <map>
-#include <set>
 
 namespace {
 struct REntry {
@@ -69,16 +68,6 @@ const REntry kTable[] = {
     {"surface_save_part", 6}, {"surface_getpixel", 3}, {"surface_copy", 4}, {"surface_copy_part", 8},
 };
 
-// Registered by libraries that have not joined yet.
-const std::set<std::string> kPending = {
-    "tile_get_x", "tile_get_y", "tile_get_left", "tile_get_top", "tile_get_width", "tile_get_height",
-    "tile_get_depth", "tile_get_visible", "tile_get_xscale", "tile_get_yscale", "tile_get_blend", "tile_get_alpha",
-    "tile_get_background", "tile_set_visible", "tile_set_background", "tile_set_region", "tile_set_position",
-    "tile_set_depth", "tile_set_scale", "tile_set_blend", "tile_set_alpha", "tile_add", "tile_find", "tile_exists",
-    "tile_delete", "tile_delete_at", "tile_layer_hide", "tile_layer_show", "tile_layer_delete", "tile_layer_shift",
-    "tile_layer_find", "tile_layer_delete_at", "tile_layer_depth",
-};
-
 TEST(DrawingLibrary, EveryFunctionIsRegisteredOnceWithItsArgumentCount) {
   CodeInitialize();
   ASSERT_EQ(std::size(kTable), 207u);
@@ -89,10 +78,6 @@ TEST(DrawingLibrary, EveryFunctionIsRegisteredOnceWithItsArgumentCount) {
   }
   for (const REntry& e : kTable) {
     auto it = registered.find(U16(e.name));
-    if (kPending.count(e.name)) {
-      EXPECT_EQ(it, registered.end()) << e.name << " has arrived: take it off the pending list";
-      continue;
-    }
     ASSERT_NE(it, registered.end()) << e.name;
     EXPECT_EQ(it->second, e.args) << e.name;
   }

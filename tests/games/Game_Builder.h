@@ -1,9 +1,7 @@
 #pragma once
-// Builds small test games in memory, writes them as game files, and plays them
-// with the runner headless, collecting what they print.
+// Builds small test games in memory, for the tests that write them as game files
+// and watch the runner play them.
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -59,32 +57,10 @@ class CGameBuilder {
   }
 };
 
-struct RPlay {
-  int status = -1;
-  std::string out, err;
-};
-
 inline std::string PlayReadText(const std::string& path) {
   std::ifstream in(path);
   std::string text(std::istreambuf_iterator<char>(in), {});
   // A game that never ends prints without end; keep failures readable.
   if (text.size() > 4000) text.resize(4000);
   return text;
-}
-
-// Plays the game with the runner; each test uses its own files.
-inline RPlay PlayGame(const CGameData& g, const std::string& env = "") {
-  std::string base = testing::TempDir() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::string file = base + ".qlg";
-  std::vector<uint8_t> bytes = WriteGame(g);
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  std::string cmd = "cd '" + testing::TempDir() + "' && QUILLON_TEST=1 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null " +
-                    env + " timeout 20 '" + std::string(QUILLON_BINARY_DIR) + "/quillon' '" + file + "' >'" + base +
-                    ".out' 2>'" + base + ".err'";
-  int raw = std::system(cmd.c_str());
-  RPlay r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = PlayReadText(base + ".out");
-  r.err = PlayReadText(base + ".err");
-  return r;
 }

@@ -43,15 +43,17 @@ std::vector<std::string> Load(std::vector<uint8_t> bytes) {
 const std::string kResource = "Error: Error in resource data.";
 const std::string kCorrupt = "Failed to load the game data. File seems corrupted.";
 
-TEST(Load, FailureMessages) {
-  struct Case {
-    const char* name;
-    std::function<CGameData()> game;
-    std::function<void(const CGameData&, std::vector<uint8_t>&)> damage;
-    std::vector<std::string> messages;
-  };
+struct RLoadCase {
+  const char* name;
+  std::function<CGameData()> game;
+  std::function<void(const CGameData&, std::vector<uint8_t>&)> damage;
+  std::vector<std::string> messages;
+};
+
+// Every way a game file can fail to load, with the messages in order.
+std::vector<RLoadCase> LoadCases() {
   auto none = [](const CGameData&, std::vector<uint8_t>&) {};
-  std::vector<Case> cases = {
+  return {
       {"loads", MinimalGame, none, {}},
       {"header version", MinimalGame, [](const CGameData&, auto& b) { PutInt(b, 8, 800); },
        {"Error: Wrong version number."}},
@@ -126,7 +128,10 @@ TEST(Load, FailureMessages) {
       {"broken trailer", MinimalGame, [](const CGameData&, auto& b) { AppendBlockTrailer(b, b.size() + 5); },
        {"Error: Not a valid game file."}},
   };
-  for (const Case& c : cases) {
+}
+
+TEST(Load, FailureMessages) {
+  for (const RLoadCase& c : LoadCases()) {
     CGameData g = c.game();
     std::vector<uint8_t> bytes = WriteGame(g);
     c.damage(g, bytes);
@@ -227,18 +232,27 @@ TEST(Runner, CarriesTheDemo) {
 }
 
 TEST(Runner, Failures) {
+  // Each message on its own line, and the run ends with status 1.
+  auto expect_failure = [](const RRun& r, const std::vector<std::string>& messages, const char* name) {
+    std::string err;
+    for (const std::string& m : messages) err += m + "\n";
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_EQ(r.err, err) << name;
+    EXPECT_EQ(r.out, "") << name;
+  };
   std::string bad = testing::TempDir() + "/bad.qlg";
-  std::vector<uint8_t> bytes = WriteGame(MakeFixtureGame());
-  PutInt(bytes, 8, 1);
-  WriteFile(bad, bytes);
-  RRun wrong = RunProgram(kRunner, "'" + bad + "'");
-  EXPECT_EQ(wrong.status, 1);
-  EXPECT_EQ(wrong.err, "Error: Wrong version number.\n");
-  EXPECT_EQ(wrong.out, "");
-
-  RRun missing = RunProgram(kRunner, "/nonexistent/x.qlg");
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "Error: Cannot read the game file.\n");
+  for (const RLoadCase& c : LoadCases()) {
+    if (c.messages.empty()) continue;
+    CGameData g = c.game();
+    std::vector<uint8_t> bytes = WriteGame(g);
+    c.damage(g, bytes);
+    WriteFile(bad, bytes);
+    expect_failure(RunProgram(kRunner, "'" + bad + "'"), c.messages, c.name);
+  }
+  const std::vector<std::string> unreadable = {"Error: Cannot read the game file."};
+  expect_failure(RunProgram(kRunner, "/nonexistent/x.qlg"), unreadable, "missing");
+  std::string folder = testing::TempDir();
+  expect_failure(RunProgram(kRunner, "'" + folder + "'"), unreadable, "a folder");
 }
 
 TEST(Runner, BoundExecutablePlaysItsOwnBlock) {
