@@ -5,6 +5,7 @@
 #include "effects/Function_Motion.h"
 #include "script/Code_Script.h"
 #include "script/Function_Date.h"
+#include "script/Function_Game.h"
 #include "script/Function_Math.h"
 #include "script/Function_String.h"
 
@@ -39,7 +40,8 @@ void FunctionsRegisterAll() {
   RegisterSoundFunctions();
   RegisterWorldFunctions();
   RegisterPathFunctions();
+  RegisterTileFunctions();
+  RegisterGameFunctions();
   RegisterPlacementFunctions();
   RegisterSavedGameFunctions();
-  RegisterTileFunctions();
 }

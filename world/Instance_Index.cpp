@@ -114,6 +114,7 @@ void CInstanceIndex::FlushMoved(const CInstance* moving) {
     }
     s.s_dirty = false;
     const RBox& b = s.s_inst->i_bbox;
+    s.s_box[0] = b.left, s.s_box[1] = b.top, s.s_box[2] = b.right, s.s_box[3] = b.bottom;
     if (s.s_filed && Cell(b.left) == s.s_l && Cell(b.top) == s.s_t && Cell(b.right) == s.s_r &&
         Cell(b.bottom) == s.s_b)
       continue;
@@ -131,12 +132,13 @@ size_t CInstanceIndex::Bucket(int64_t cx, int64_t cy) const {
 void CInstanceIndex::File(int32_t slot) {
   RSlot& s = x_slots[slot];
   const RBox& b = s.s_inst->i_bbox;
-  s.s_l = Cell(b.left);
-  s.s_t = Cell(b.top);
-  s.s_r = Cell(b.right);
-  s.s_b = Cell(b.bottom);
+  s.s_box[0] = b.left, s.s_box[1] = b.top, s.s_box[2] = b.right, s.s_box[3] = b.bottom;
+  s.s_l = static_cast<int32_t>(Cell(b.left));
+  s.s_t = static_cast<int32_t>(Cell(b.top));
+  s.s_r = static_cast<int32_t>(Cell(b.right));
+  s.s_b = static_cast<int32_t>(Cell(b.bottom));
   s.s_filed = true;
-  s.s_big = (s.s_r - s.s_l + 1) * (s.s_b - s.s_t + 1) > kBigCells;
+  s.s_big = (int64_t(s.s_r) - s.s_l + 1) * (int64_t(s.s_b) - s.s_t + 1) > kBigCells;
   if (s.s_big) {
     x_big.push_back(slot);
     return;
@@ -175,11 +177,9 @@ void CInstanceIndex::Rehash(size_t buckets) {
   }
 }
 
-bool CInstanceIndex::Consistent(const std::vector<CInstance*>& list, const std::vector<CInstance*>& found) const {
-  for (const CInstance* inst : found) {
-    size_t p = static_cast<size_t>(x_slots[inst->i_indexlink.l_slot].s_order);
-    if (p >= list.size() || list[p] != inst) return false;
-  }
+bool CInstanceIndex::Consistent(const std::vector<CInstance*>& list) const {
+  for (const auto& [order, inst] : x_found)
+    if (static_cast<size_t>(order) >= list.size() || list[order] != inst) return false;
   return true;
 }
 
@@ -194,25 +194,29 @@ bool CInstanceIndex::Gather(const std::vector<CInstance*>& list, const RIndexAre
     if (x_stale || x_live != static_cast<int32_t>(list.size())) Resync(list);
     if (x_buckets.empty()) return false;
     FlushMoved(moving);
-    const uint32_t stamp = ++x_stamp;
-    out.clear();
+    // (list position, instance) of every overlapping box; an instance filed
+    // in several of the cells shows up once per cell until the sort.
+    x_found.clear();
     auto offer = [&](int32_t slot) {
-      RSlot& s = x_slots[slot];
-      if (s.s_seen == stamp) return;
-      s.s_seen = stamp;
-      const RBox& b = s.s_inst->i_bbox;
-      if (b.left <= area.right && b.right >= area.left && b.top <= area.bottom && b.bottom >= area.top)
-        out.push_back(s.s_inst);
+      const RSlot& s = x_slots[slot];
+      // The moving instance may be filed with an older box; the caller's test rejects it anyway.
+      const int32_t* b = s.s_box;
+      if (b[0] <= area.right && b[2] >= area.left && b[1] <= area.bottom && b[3] >= area.top)
+        x_found.emplace_back(s.s_order, s.s_inst);
     };
     for (int64_t cx = cl; cx <= cr; ++cx)
       for (int64_t cy = ct; cy <= cb; ++cy)
         for (int32_t slot : x_buckets[Bucket(cx, cy)]) offer(slot);
     for (int32_t slot : x_big) offer(slot);
-    std::sort(out.begin(), out.end(), [this](const CInstance* a, const CInstance* b) {
-      return x_slots[a->i_indexlink.l_slot].s_order < x_slots[b->i_indexlink.l_slot].s_order;
-    });
-    if (Consistent(list, out)) return true;
-    x_stale = true;  // the list changed behind the room's back: read it again
+    std::sort(x_found.begin(), x_found.end());
+    x_found.erase(std::unique(x_found.begin(), x_found.end()), x_found.end());
+    if (!Consistent(list)) {
+      x_stale = true;  // the list changed behind the room's back: read it again
+      continue;
+    }
+    out.clear();
+    for (const auto& f : x_found) out.push_back(f.second);
+    return true;
   }
   return false;
 }

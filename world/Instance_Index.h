@@ -17,6 +17,7 @@
 // read the list again at the next search.
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CInstance;
@@ -69,10 +70,12 @@ class CInstanceIndex {
  private:
   friend struct RIndexLink;
   struct RSlot {
-    CInstance* s_inst = nullptr;  // null: free slot
-    int64_t s_l = 0, s_t = 0, s_r = 0, s_b = 0;  // cells the slot is filed under
+    // What a search reads first, together: box, list position, instance.
+    int32_t s_box[4] = {0, 0, 0, 0};  // the box when last filed: searches read it here, not in the instance
     int32_t s_order = 0;  // position in the room's list
-    uint32_t s_seen = 0;
+    uint32_t s_seen = 0;  // the last reading of the list that found it
+    CInstance* s_inst = nullptr;  // null: free slot
+    int32_t s_l = 0, s_t = 0, s_r = 0, s_b = 0;  // cells the slot is filed under
     bool s_dirty = false;
     bool s_filed = false;
     bool s_big = false;  // too many cells: always a candidate
@@ -87,13 +90,15 @@ class CInstanceIndex {
   void Unfile(int32_t slot);
   void Rehash(size_t buckets);
   size_t Bucket(int64_t cx, int64_t cy) const;
-  bool Consistent(const std::vector<CInstance*>& list, const std::vector<CInstance*>& found) const;
+  // Every instance found sits at its position in the list.
+  bool Consistent(const std::vector<CInstance*>& list) const;
 
   std::vector<RSlot> x_slots;
   std::vector<int32_t> x_free;
   std::vector<int32_t> x_moved;
   std::vector<std::vector<int32_t>> x_buckets;
   std::vector<int32_t> x_big;
+  std::vector<std::pair<int32_t, CInstance*>> x_found;
   uint32_t x_stamp = 0;
   int32_t x_live = 0;
   bool x_stale = true;

@@ -5,6 +5,7 @@
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
 #include "world/Event_Perform.h"
+#include "world/Instance_Query.h"
 #include "world/Object_Class.h"
 #include "world/Object_Main.h"
 #include "world/Room_Main.h"
@@ -28,7 +29,7 @@ void ForEachChosen(CInstance* self, CInstance* other, int32_t who, F f) {
   if (who == -1) return f(self);
   if (who == -2) return f(other);
   if (who >= 100000) {
-    if (CInstance* i = room->FindId(who)) f(i);
+    if (CInstance* i = FindLiveId(*room, who)) f(i);
     return;
   }
   std::vector<CInstance*> chosen;

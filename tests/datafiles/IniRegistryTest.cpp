@@ -152,8 +152,9 @@ TEST_F(Registry, SecureModeFollowsTheEnvironmentsPreferences) {
 
 TEST(FunctionCounts, FileLibraryHasAllItsFunctions) {
   FunctionsRegisterAll();
-  const char* prefixes[] = {"file_", "directory_", "filename_", "export_include", "discard_include", "execute_",
-                            "parameter_", "environment_", "disk_", "registry_", "ini_"};
+  const char* prefixes[] = {"file_", "directory_", "filename_", "export_include", "discard_include",
+                            "execute_program", "execute_shell", "parameter_", "environment_", "disk_",
+                            "registry_", "ini_"};
   int count = 0;
   for (const auto& f : FunctionTable())
     for (const char* p : prefixes)

@@ -121,8 +121,10 @@ TEST_F(IndexScene, CopiesAndChangedInstancesStayExact) {
   i->SetPosition(700, 700);
   CInstance* other = Add(objects[0], 0, 0);
   EXPECT_EQ(Call(other, "instance_place", {700, 700, -3}), id);
+  EXPECT_EQ(Call(other, "instance_exists", {double(id)}), 1);
   Call(i, "instance_change", {double(objects[4]), 0});  // same id, a new instance at the end
   EXPECT_EQ(Call(other, "instance_place", {700, 700, -3}), id);
+  EXPECT_EQ(Call(other, "instance_exists", {double(id)}), 1);  // the marked old one does not hide the new
   room->RemoveMarked();
   EXPECT_EQ(Call(other, "instance_place", {700, 700, -3}), id);
   CInstance* changed = room->r_instance.back();
