@@ -89,7 +89,8 @@ bool CGrid::Search(int si, int sj, int gi, int gj, bool allowdiag) {
   queue.emplace_back(si, sj);
   auto free_now = [this](int i, int j) { return Inside(i, j) && Cell(i, j) == 0; };
   while (!queue.empty()) {
-    auto [i, j] = queue.front();
+    // Plain variables, not a structured binding: the lambda below captures them.
+    const int i = queue.front().first, j = queue.front().second;
     queue.pop_front();
     if (i == gi && j == gj) return true;
     const int next = Cell(i, j) + 1;

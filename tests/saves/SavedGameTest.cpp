@@ -256,6 +256,38 @@ TEST_F(SavedGame, LoadingBringsBackTheSavedState) {
   EXPECT_EQ(LastInstanceId(), 100005);
 }
 
+// A file put together by hand from the layout (game 1: room 0 current with
+// two instances, one deactivated and a tile; room 2 persistent and empty)
+// loads, and saving it again gives the same bytes.
+TEST_F(SavedGame, HandMadeFileLoadsAndSavesBackUnchanged) {
+  std::vector<uint8_t> file = ReadFile(fs::path(QUILLON_SOURCE_DIR) / "tests/saves/fixtures/small.sav");
+  WriteFile(dir / "small.sav", file);
+  g.g_gameid = 1;
+  LoadSavedGame(u"small.sav");
+  EXPECT_EQ(ErrorLast(), u"");
+  RRunState& s = RunState();
+  ASSERT_EQ(s.room, s.live_rooms[0].get());
+  EXPECT_EQ(s.live_rooms[1], nullptr);
+  ASSERT_NE(s.live_rooms[2], nullptr);
+  EXPECT_EQ(s.score, 10);
+  EXPECT_EQ(s.lives, 3);
+  EXPECT_EQ(s.step_counter, 5);
+  ASSERT_EQ(s.room->Number(), 2);
+  const CInstance& first = *s.room->r_instance[0];
+  EXPECT_EQ(first.i_id, 100001);
+  EXPECT_EQ(first.i_x, 5);
+  EXPECT_EQ(first.i_speed, 2);
+  EXPECT_EQ(first.i_timer[0], 7);
+  EXPECT_EQ(first.i_bbox.left, -100000);
+  RValue v;
+  EXPECT_TRUE(first.i_vars.GetVar(100000, 1, v) && v.Text() == u"a");
+  EXPECT_EQ(s.room->r_instance_deact.size(), 1u);
+  EXPECT_EQ(s.room->r_room.r_tile.at(0).id, 10000001);
+  EXPECT_EQ(LastInstanceId(), 100003);
+  SaveGame(u"again.sav");
+  EXPECT_EQ(ReadFile(dir / "again.sav"), file);
+}
+
 // Every one of these leaves the running game exactly as it was.
 TEST_F(SavedGame, RefusedFilesChangeNothing) {
   std::vector<uint8_t> good = Snapshot();
