@@ -170,8 +170,11 @@ TEST_F(DemoGame, CaveAndEnd) {
   Frames(90);
   ASSERT_EQ(RoomName(), u"rm_level2");
   EXPECT_GE(Count(u"obj_ghost"), 1);
-  for (CInstance* i : RunState().room->r_instance)
-    if (ObjectGetName(i->i_object_index) == u"obj_ghost") EXPECT_GE(i->i_pathindex, 0);
+  for (CInstance* i : RunState().room->r_instance) {
+    if (ObjectGetName(i->i_object_index) == u"obj_ghost") {
+      EXPECT_GE(i->i_pathindex, 0);
+    }
+  }
   if (const char* out = std::getenv("QUILLON_DEMO_SHOTS")) SavePng(Shot(), std::string(out) + "/cave.png");
   InputState().KeyDown(VK_RIGHT);
   Frames(60);

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "tests/games/Game_Builder.h"
+#include "tests/saves/Play_Runner.h"
 
 namespace {
 
