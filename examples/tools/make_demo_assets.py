@@ -7,6 +7,9 @@ encoded through the system's libsndfile, which the runner links anyway), so the
 demo carries no outside material. The generated files are committed; run this
 again only after changing it:
     python3 examples/tools/make_demo_assets.py
+The OGG stream gets a new serial number on every run, so the music file changes
+bytes even when the music does not; leave it out of a commit that does not touch
+the music.
 """
 import ctypes
 import ctypes.util
