@@ -3,7 +3,6 @@
 // chooses, the first chosen one that passes a test (in list order, through the
 // room's spatial index when the test can only pass near a known area), free
 // places, and the instance queries of the placement functions.
-#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>

@@ -154,8 +154,10 @@ void CLiveRoom::ScrollBackground() {
 
 CInstance* CLiveRoom::FindId(int32_t id) {
   int32_t n = Number();
+  // A cached hit on a marked instance may hide the changed instance that now
+  // carries the id further back, so it falls through to the scan.
   for (int32_t& c : r_findcache)
-    if (c >= 0 && c < n && r_instance[c]->i_id == id) return r_instance[c];
+    if (c >= 0 && c < n && r_instance[c]->i_id == id && !r_instance[c]->i_marked) return r_instance[c];
   for (int32_t p = n - 1; p >= 0; --p) {
     if (r_instance[p]->i_id == id) {
       r_findcache[1] = r_findcache[0];

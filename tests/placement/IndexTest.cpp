@@ -125,6 +125,7 @@ TEST_F(IndexScene, CopiesAndChangedInstancesStayExact) {
   Call(i, "instance_change", {double(objects[4]), 0});  // same id, a new instance at the end
   EXPECT_EQ(Call(other, "instance_place", {700, 700, -3}), id);
   EXPECT_EQ(Call(other, "instance_exists", {double(id)}), 1);  // the marked old one does not hide the new
+  EXPECT_FALSE(room->FindId(id)->i_marked);  // so does `id.x` in code
   room->RemoveMarked();
   EXPECT_EQ(Call(other, "instance_place", {700, 700, -3}), id);
   CInstance* changed = room->r_instance.back();

@@ -1,9 +1,15 @@
 // Saved games in played games: the save and load keys, game_save and
-// game_load, and files that cannot be loaded.
+// game_load, and files that cannot be loaded. They stay in code rather than in
+// project folders: one compares two halves of a long output, one needs
+// damaged saved-game files.
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
-#include "tests/saves/Play_Runner.h"
+#include "tests/games/Game_Builder.h"
 
 namespace {
 
@@ -12,10 +18,31 @@ constexpr int OTHER_ROOM_START = 4, STEP_NORMAL = 0, STEP_END = 2;
 
 std::string InTemp(const std::string& name) { return testing::TempDir() + "/" + name; }
 
-// The whole output of the last played game (RPlay keeps only its beginning).
-std::string FullOutput() {
-  std::ifstream in(InTemp(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".out");
+struct RPlay {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Plays the game with the runner headless in the temporary folder, where the
+// saved games go; each test uses its own files.
+RPlay PlayGame(const CGameData& g) {
+  std::string base = InTemp(testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::vector<uint8_t> bytes = WriteGame(g);
+  std::ofstream(base + ".qlg", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::string cmd = "cd '" + testing::TempDir() + "' && QUILLON_TEST=1 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null "
+                    "timeout 60 '" + std::string(QUILLON_BINARY_DIR) + "/quillon' '" + base + ".qlg' >'" + base +
+                    ".out' 2>'" + base + ".err'";
+  int raw = std::system(cmd.c_str());
+  RPlay r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = ReadText(base + ".out");
+  r.err = ReadText(base + ".err");
+  return r;
 }
 
 // The lines tagged with `tag` (their first word), without the tag.
@@ -38,7 +65,7 @@ size_t CountContaining(const std::vector<std::string>& lines, const std::string&
 // repeat the first ones exactly. Every line is tagged with a phase that lives
 // in a data structure, which saved games leave alone. In between the game
 // changes rooms (one of them persistent), reactivates a deactivated instance,
-// and creates and destroys instances.
+// creates and destroys instances and moves tiles.
 TEST(PlaySave, LoadKeyContinuesExactlyFromTheSaveKey) {
   CGameBuilder b;
   b.g.g_gameid = 7301;
@@ -59,9 +86,11 @@ TEST(PlaySave, LoadKeyContinuesExactlyFromTheSaveKey) {
   b.Code(ctrl, EV_OTHER, OTHER_ROOM_START, u"if (room == rm_b) instance_deactivate_object(obj_sleeper)");
   b.Code(ctrl, EV_STEP, STEP_END,
          u"global.t += 1; counter += 2; phase = ds_map_find_value(global.meta, \"phase\");"
+         u"tx = -1; if (tile_exists(10000001)) tx = tile_get_x(10000001);"
          u"show_debug_message(string(phase) + \" ctrl \" + string(global.t) + \" \" + string(counter) + \" \" + "
          u"grid[2, 3] + \" \" + string(ds_list_find_value(held, global.t mod 3)) + \" room \" + string(room) + "
-         u"\" n \" + string(instance_count));"
+         u"\" n \" + string(instance_count) + \" tile \" + string(tx));"
+         u"if (global.t == 10) tile_layer_shift(1000, 5, 0);"
          u"if (global.t == 2) room_goto(rm_b);"
          u"if (global.t == 30) instance_activate_object(obj_sleeper);"
          u"if (global.t == 60) room_goto(rm_a);"
@@ -95,12 +124,17 @@ TEST(PlaySave, LoadKeyContinuesExactlyFromTheSaveKey) {
   b.Place(rb, mover, 300, 300);
   b.Place(rb, mover, 50, 400);
   b.Place(rb, sleeper, 10, 10);
+  RTile tile;
+  tile.x = 32;
+  tile.w = tile.h = 16;
+  tile.depth = 1000;
+  tile.id = 10000001;
+  b.RoomRef(rb).r_tile.push_back(tile);
 
   RPlay p = PlayGame(b.g);
   EXPECT_EQ(p.status, 0) << p.err;
-  std::string out = FullOutput();
-  std::vector<std::string> first = Tagged(out, "1"), again = Tagged(out, "2");
-  EXPECT_EQ(CountContaining(first, "ctrl"), 100u) << p.out;
+  std::vector<std::string> first = Tagged(p.out, "1"), again = Tagged(p.out, "2");
+  EXPECT_EQ(CountContaining(first, "ctrl"), 100u) << p.err;
   EXPECT_GT(CountContaining(first, "sleeper"), 0u);
   EXPECT_GT(CountContaining(first, "spawn"), 0u);
   EXPECT_EQ(first, again);
