@@ -1,5 +1,6 @@
 // quillon: plays a game data block, either bound to this executable or named as the
-// first argument. `quillon --summary GAME.qlg` prints what the block holds instead.
+// first argument; with neither it plays the demo game it carries.
+// `quillon --summary [GAME.qlg]` prints what the block holds instead.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include "datafiles/Function_File.h"
 #include "graphics/Graphics_Runner.h"
 #include "platform/Platform_MessageBox.h"
+#include "runner/Run_DemoBlock.h"
 #include "runner/Run_Init.h"
 #include "runner/Run_Load.h"
 #include "runner/Run_Main.h"
@@ -86,14 +88,15 @@ int main(int argc, char** argv) {
       summary = true;
       first = 2;
     }
-    if (argc <= first) {
-      std::fprintf(stderr, "usage: quillon [--summary] GAME.qlg [parameters...]\n");
-      return 2;
-    }
     self.clear();
-    FileLibrarySetParameters(Parameters(argc, argv, first + 1));
     if (!summary) GraphicsInstallRunnerHooks();
-    loaded = LoadGameFile(argv[first], game);
+    if (argc <= first) {
+      FileLibrarySetParameters(Parameters(argc, argv, first));
+      loaded = LoadGameBytes(DemoBlock(), game);
+    } else {
+      FileLibrarySetParameters(Parameters(argc, argv, first + 1));
+      loaded = LoadGameFile(argv[first], game);
+    }
   }
   if (!loaded) return 1;
   if (summary) {

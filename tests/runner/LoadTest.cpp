@@ -222,11 +222,16 @@ TEST(Runner, PlaysAGameFile) {
   EXPECT_EQ(r.out, kSummary);
 }
 
-TEST(Runner, FailuresAndUsage) {
-  RRun usage = RunProgram(kRunner, "");
-  EXPECT_EQ(usage.status, 2);
-  EXPECT_NE(usage.err.find("usage"), std::string::npos);
+// Without a game the runner reads the demo game it carries.
+TEST(Runner, CarriesTheDemo) {
+  RRun r = RunProgram(kRunner, "--summary");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "loaded game 20261213: 9 sounds, 13 sprites, 5 backgrounds, 1 paths, 3 scripts, 2 fonts, 2 time lines, "
+            "15 objects, 4 rooms\n");
+}
 
+TEST(Runner, Failures) {
   // Each message on its own line, and the run ends with status 1.
   auto expect_failure = [](const RRun& r, const std::vector<std::string>& messages, const char* name) {
     std::string err;
