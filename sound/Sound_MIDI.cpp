@@ -1,6 +1,7 @@
 // MIDI rendered by FluidSynth with a General MIDI soundfont. Loading a
 // soundfont takes a while, so synthesizers are kept in a small pool and
 // reused by later MIDI instances.
+#include <dlfcn.h>
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -13,6 +14,74 @@
 #include "sound/Sound_Decode.h"
 
 namespace {
+
+// FluidSynth is opened on first use, not linked: with its dependencies it
+// costs every start of the program several milliseconds, and most games and
+// tools never play MIDI.
+struct RFluidApi {
+  decltype(&::delete_fluid_player) delete_fluid_player;
+  decltype(&::delete_fluid_settings) delete_fluid_settings;
+  decltype(&::delete_fluid_synth) delete_fluid_synth;
+  decltype(&::fluid_player_add_mem) fluid_player_add_mem;
+  decltype(&::fluid_player_get_current_tick) fluid_player_get_current_tick;
+  decltype(&::fluid_player_get_status) fluid_player_get_status;
+  decltype(&::fluid_player_get_total_ticks) fluid_player_get_total_ticks;
+  decltype(&::fluid_player_play) fluid_player_play;
+  decltype(&::fluid_player_set_tempo) fluid_player_set_tempo;
+  decltype(&::fluid_player_stop) fluid_player_stop;
+  decltype(&::fluid_set_log_function) fluid_set_log_function;
+  decltype(&::fluid_settings_setint) fluid_settings_setint;
+  decltype(&::fluid_settings_setnum) fluid_settings_setnum;
+  decltype(&::fluid_settings_setstr) fluid_settings_setstr;
+  decltype(&::fluid_synth_get_active_voice_count) fluid_synth_get_active_voice_count;
+  decltype(&::fluid_synth_sfload) fluid_synth_sfload;
+  decltype(&::fluid_synth_system_reset) fluid_synth_system_reset;
+  decltype(&::fluid_synth_write_float) fluid_synth_write_float;
+  decltype(&::new_fluid_player) new_fluid_player;
+  decltype(&::new_fluid_settings) new_fluid_settings;
+  decltype(&::new_fluid_synth) new_fluid_synth;
+};
+RFluidApi g_fluid{};
+
+template <class F>
+bool Load(void* lib, const char* name, F& f) {
+  f = reinterpret_cast<F>(dlsym(lib, name));
+  return f != nullptr;
+}
+
+bool FluidLoad() {
+  static const bool loaded = [] {
+    void* lib = dlopen(QUILLON_FLUIDSYNTH_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return false;
+    RFluidApi api{};
+    bool all =
+      Load(lib, "delete_fluid_player", api.delete_fluid_player) &&
+      Load(lib, "delete_fluid_settings", api.delete_fluid_settings) &&
+      Load(lib, "delete_fluid_synth", api.delete_fluid_synth) &&
+      Load(lib, "fluid_player_add_mem", api.fluid_player_add_mem) &&
+      Load(lib, "fluid_player_get_current_tick", api.fluid_player_get_current_tick) &&
+      Load(lib, "fluid_player_get_status", api.fluid_player_get_status) &&
+      Load(lib, "fluid_player_get_total_ticks", api.fluid_player_get_total_ticks) &&
+      Load(lib, "fluid_player_play", api.fluid_player_play) &&
+      Load(lib, "fluid_player_set_tempo", api.fluid_player_set_tempo) &&
+      Load(lib, "fluid_player_stop", api.fluid_player_stop) &&
+      Load(lib, "fluid_set_log_function", api.fluid_set_log_function) &&
+      Load(lib, "fluid_settings_setint", api.fluid_settings_setint) &&
+      Load(lib, "fluid_settings_setnum", api.fluid_settings_setnum) &&
+      Load(lib, "fluid_settings_setstr", api.fluid_settings_setstr) &&
+      Load(lib, "fluid_synth_get_active_voice_count", api.fluid_synth_get_active_voice_count) &&
+      Load(lib, "fluid_synth_sfload", api.fluid_synth_sfload) &&
+      Load(lib, "fluid_synth_system_reset", api.fluid_synth_system_reset) &&
+      Load(lib, "fluid_synth_write_float", api.fluid_synth_write_float) &&
+      Load(lib, "new_fluid_player", api.new_fluid_player) &&
+      Load(lib, "new_fluid_settings", api.new_fluid_settings) &&
+      Load(lib, "new_fluid_synth", api.new_fluid_synth) &&
+      true;
+    if (all) g_fluid = api;
+    return all;
+  }();
+  return loaded;
+}
 
 const char* const kSoundFonts[] = {
     "/usr/share/sounds/sf2/FluidR3_GM.sf2",
@@ -45,8 +114,8 @@ struct RSynth {
 };
 
 void DeleteSynth(RSynth& s) {
-  if (s.synth) delete_fluid_synth(s.synth);
-  if (s.settings) delete_fluid_settings(s.settings);
+  if (s.synth) g_fluid.delete_fluid_synth(s.synth);
+  if (s.settings) g_fluid.delete_fluid_settings(s.settings);
   s = RSynth{};
 }
 
@@ -63,15 +132,17 @@ void QuietLogs() {
   static bool done = false;
   if (done) return;
   done = true;
-  for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, nullptr, nullptr);
+  for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+    g_fluid.fluid_set_log_function(level, nullptr, nullptr);
 }
 
 bool TakeSynth(int rate, RSynth& out) {
+  if (!FluidLoad()) return false;
   for (size_t i = 0; i < idleSynths.size(); ++i) {
     if (idleSynths[i].rate == rate) {
       out = idleSynths[i];
       idleSynths.erase(idleSynths.begin() + long(i));
-      fluid_synth_system_reset(out.synth);
+      g_fluid.fluid_synth_system_reset(out.synth);
       return true;
     }
   }
@@ -79,17 +150,17 @@ bool TakeSynth(int rate, RSynth& out) {
   if (font.empty()) return false;
   QuietLogs();
   out.rate = rate;
-  out.settings = new_fluid_settings();
+  out.settings = g_fluid.new_fluid_settings();
   if (!out.settings) return false;
-  fluid_settings_setnum(out.settings, "synth.sample-rate", double(rate));
+  g_fluid.fluid_settings_setnum(out.settings, "synth.sample-rate", double(rate));
   // The player must follow the samples we render, not the wall clock:
   // the mix may be produced faster (tests) or slower than real time.
-  fluid_settings_setstr(out.settings, "player.timing-source", "sample");
-  fluid_settings_setint(out.settings, "synth.threadsafe-api", 0);
+  g_fluid.fluid_settings_setstr(out.settings, "player.timing-source", "sample");
+  g_fluid.fluid_settings_setint(out.settings, "synth.threadsafe-api", 0);
   // The default gain leaves General MIDI music far below sampled sound.
-  fluid_settings_setnum(out.settings, "synth.gain", 0.8);
-  out.synth = new_fluid_synth(out.settings);
-  if (!out.synth || fluid_synth_sfload(out.synth, font.c_str(), 1) == FLUID_FAILED) {
+  g_fluid.fluid_settings_setnum(out.settings, "synth.gain", 0.8);
+  out.synth = g_fluid.new_fluid_synth(out.settings);
+  if (!out.synth || g_fluid.fluid_synth_sfload(out.synth, font.c_str(), 1) == FLUID_FAILED) {
     DeleteSynth(out);
     return false;
   }
@@ -99,7 +170,7 @@ bool TakeSynth(int rate, RSynth& out) {
 void GiveBackSynth(RSynth& s) {
   if (!s.synth) return;
   if (idleSynths.size() < kPoolSize) {
-    fluid_synth_system_reset(s.synth);
+    g_fluid.fluid_synth_system_reset(s.synth);
     idleSynths.push_back(s);
     s = RSynth{};
   } else {
@@ -124,7 +195,7 @@ class CMidiDecoder final : public CSoundDecoder {
     size_t done = 0;
     while (done < frames && !Finished()) {
       int chunk = int(std::min<size_t>(frames - done, 512));
-      fluid_synth_write_float(m_synth.synth, chunk, out + done * 2, 0, 2, out + done * 2, 1, 2);
+      g_fluid.fluid_synth_write_float(m_synth.synth, chunk, out + done * 2, 0, 2, out + done * 2, 1, 2);
       if (SongOver()) m_tailFrames += size_t(chunk);
       done += size_t(chunk);
     }
@@ -133,13 +204,13 @@ class CMidiDecoder final : public CSoundDecoder {
 
   bool Rewind() override {
     DropPlayer();
-    fluid_synth_system_reset(m_synth.synth);
+    g_fluid.fluid_synth_system_reset(m_synth.synth);
     return StartPlayer();
   }
 
   void SetTempo(double factor) override {
     m_tempo = factor;
-    if (m_player) fluid_player_set_tempo(m_player, FLUID_PLAYER_TEMPO_INTERNAL, factor);
+    if (m_player) g_fluid.fluid_player_set_tempo(m_player, FLUID_PLAYER_TEMPO_INTERNAL, factor);
   }
 
   bool IsMidi() const override { return true; }
@@ -149,34 +220,34 @@ class CMidiDecoder final : public CSoundDecoder {
   bool Finished() const {
     if (!m_player) return true;
     if (!SongOver()) return false;
-    return fluid_synth_get_active_voice_count(m_synth.synth) == 0 || m_tailFrames >= size_t(d_rate) * 2;
+    return g_fluid.fluid_synth_get_active_voice_count(m_synth.synth) == 0 || m_tailFrames >= size_t(d_rate) * 2;
   }
 
   // The player lingers for a while after the last event; the song is over
   // once its last tick has been reached.
   bool SongOver() const {
-    if (fluid_player_get_status(m_player) != FLUID_PLAYER_PLAYING) return true;
-    int total = fluid_player_get_total_ticks(m_player);
-    return total > 0 && fluid_player_get_current_tick(m_player) >= total;
+    if (g_fluid.fluid_player_get_status(m_player) != FLUID_PLAYER_PLAYING) return true;
+    int total = g_fluid.fluid_player_get_total_ticks(m_player);
+    return total > 0 && g_fluid.fluid_player_get_current_tick(m_player) >= total;
   }
 
   bool StartPlayer() {
     m_tailFrames = 0;
-    m_player = new_fluid_player(m_synth.synth);
+    m_player = g_fluid.new_fluid_player(m_synth.synth);
     if (!m_player) return false;
-    if (fluid_player_add_mem(m_player, m_midi.data(), m_midi.size()) != FLUID_OK ||
-        fluid_player_play(m_player) != FLUID_OK) {
+    if (g_fluid.fluid_player_add_mem(m_player, m_midi.data(), m_midi.size()) != FLUID_OK ||
+        g_fluid.fluid_player_play(m_player) != FLUID_OK) {
       DropPlayer();
       return false;
     }
-    fluid_player_set_tempo(m_player, FLUID_PLAYER_TEMPO_INTERNAL, m_tempo);
+    g_fluid.fluid_player_set_tempo(m_player, FLUID_PLAYER_TEMPO_INTERNAL, m_tempo);
     return true;
   }
 
   void DropPlayer() {
     if (!m_player) return;
-    fluid_player_stop(m_player);
-    delete_fluid_player(m_player);
+    g_fluid.fluid_player_stop(m_player);
+    g_fluid.delete_fluid_player(m_player);
     m_player = nullptr;
   }
 
