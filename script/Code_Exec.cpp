@@ -64,6 +64,8 @@ inline bool Budget(RContext& cx, const RToken& n) {
 
 int Eval(RContext& cx, const RToken& n, RValue& out);
 int ExecTree(RContext& cx, const RToken& n);
+// ExecuteCodeValue, inlined where code calls a script.
+[[gnu::always_inline]] inline bool RunCodeValue(CInstance* self, CInstance* other, CCode* code, RValue& value);
 // A statement: its compiled form when it has one, else the tree.
 inline int Exec(RContext& cx, const RToken& n) { return n.stmt ? n.stmt->fn(*n.stmt, cx) : ExecTree(cx, n); }
 
@@ -270,7 +272,7 @@ int Call(RContext& cx, const RToken& n, RValue& out) {
   } else {
     // Slots from argc on are real 0 already; they change only if the script writes them.
     uint64_t writes = g_script_arg_writes;
-    bool ok = ScriptCallPrepared(n.ind - FUNC_SCRIPT_FIRST, cx.self, cx.other, out, true, args, argc);
+    bool ok = ScriptCallWith<RunCodeValue>(n.ind - FUNC_SCRIPT_FIRST, cx.self, cx.other, out, true, args, argc);
     if (g_script_arg_writes != writes) frame.hw = MAX_ARGUMENTS;
     if (ok) return RES_OK;
   }
@@ -802,7 +804,8 @@ namespace {
 }
 }  // namespace
 
-bool ExecuteCode(CInstance* self, CInstance* other, CCode* code, RValue& value) {
+namespace {
+[[gnu::always_inline]] inline bool RunCode(CInstance* self, CInstance* other, CCode* code, RValue& value) {
   ErrorClearFlag();
   if (!code || !code->i_compiled) return Refuse(code, u"Internal Error: Executing non-compiled code.");
   if (code->i_kind == CODE_CONSTANT) {
@@ -822,6 +825,17 @@ bool ExecuteCode(CInstance* self, CInstance* other, CCode* code, RValue& value) 
   else r = NotAProgram(cx, root);
   if (cx.frame) code->FrameRelease(cx.frame);
   return r != RES_ERROR;
+}
+
+bool RunCodeValue(CInstance* self, CInstance* other, CCode* code, RValue& value) {
+  if (RunCode(self, other, code, value)) return true;
+  value.SetString(u"ERROR");
+  return false;
+}
+}  // namespace
+
+bool ExecuteCode(CInstance* self, CInstance* other, CCode* code, RValue& value) {
+  return RunCode(self, other, code, value);
 }
 
 int ExecuteAssignTree(RExecContext& cx, const RToken& n) { return Assign(cx, n); }

@@ -24,9 +24,7 @@ RScriptTable& Table() {
 
 // The running call: argument slots live in the caller's frame and are never copied.
 RValue g_no_arguments[MAX_ARGUMENTS];
-int32_t g_argc = 0;
 const std::u16string kUnknownScript = u"<unknown>";
-const std::u16string* g_name = &kUnknownScript;
 
 std::u16string Num(int64_t n) { return U16(std::to_string(n)); }
 
@@ -61,20 +59,6 @@ void FScriptGetName(CInstance*, CInstance*, int, RValue* args, RValue& result) {
 void FScriptGetText(CInstance*, CInstance*, int, RValue* args, RValue& result) {
   CScript* s = ScriptGet(IndexArg(args[0]));
   result.SetString(s ? s->s_text : u"");
-}
-
-// Failures compose their messages out of line, so that calls set up no text.
-[[gnu::cold, gnu::noinline]] void PrefixScriptName(const std::u16string& name) {
-  ErrorSetMessage(u"In script " + name + u":\r" + ErrorMessage());
-}
-
-[[gnu::cold, gnu::noinline]] bool ArgumentCountFailed(const std::u16string& name, const CCode& code, int argc) {
-  ErrorClearFlag();
-  ErrorRecord(nullptr, 0,
-              u"Illegal argument count calling script \"" + name + u"\".\r" +
-                  (code.i_ArgArray ? u"Script requires at least " : u"Script requires ") + Num(code.i_Args) +
-                  u" arguments, " + Num(argc) + u" have been supplied.");
-  return false;
 }
 
 }  // namespace
@@ -130,37 +114,26 @@ bool ScriptsCompileAll() {
 bool ScriptCall(int32_t index, CInstance* self, CInstance* other, RValue& result, bool checkcount, RValue* args,
                 int argc) {
   for (int i = argc; i < MAX_ARGUMENTS; ++i) args[i].SetReal(0);
-  return ScriptCallPrepared(index, self, other, result, checkcount, args, argc);
+  return ScriptCallWith<ExecuteCodeValue>(index, self, other, result, checkcount, args, argc);
 }
 
-bool ScriptCallPrepared(int32_t index, CInstance* self, CInstance* other, RValue& result, bool checkcount,
-                        RValue* args, int argc) {
-  CScript* script = ScriptGet(index);
-  if (!script || !script->s_code) return false;
-  RValue* saved_args = g_script_args;
-  int32_t saved_argc = g_argc;
-  const std::u16string* saved_name = g_name;
-  const std::u16string& name = Table().names[index];
-  g_script_args = args;
-  g_argc = argc;
-  g_name = &name;
-  result.SetReal(0);
-  CCode* code = script->s_code.get();
-  bool ok = ExecuteCodeValue(self, other, code, result);
-  if (!ok) PrefixScriptName(name);
-  if (ok && checkcount && CodeSettings().ScriptArgumentCheck) {
-    bool fits = code->i_ArgArray ? argc >= code->i_Args : argc == code->i_Args;
-    if (!fits) ok = ArgumentCountFailed(name, *code, argc);
-  }
-  g_script_args = saved_args;
-  g_argc = saved_argc;
-  g_name = saved_name;
-  return ok;
+const std::u16string& ScriptNameOf(int32_t index) { return Table().names[index]; }
+
+void ScriptErrorPrefix(const std::u16string& name) {
+  ErrorSetMessage(u"In script " + name + u":\r" + ErrorMessage());
+}
+
+bool ScriptArgCountFailed(const std::u16string& name, const CCode& code, int argc) {
+  ErrorClearFlag();
+  ErrorRecord(nullptr, 0,
+              u"Illegal argument count calling script \"" + name + u"\".\r" +
+                  (code.i_ArgArray ? u"Script requires at least " : u"Script requires ") + Num(code.i_Args) +
+                  u" arguments, " + Num(argc) + u" have been supplied.");
+  return false;
 }
 
 RValue* ScriptArgsOutside() { return g_no_arguments; }
-int32_t ScriptArgCount() { return g_argc; }
-const std::u16string& ScriptCurrentName() { return *g_name; }
+const std::u16string& ScriptCurrentName() { return g_script_name ? *g_script_name : kUnknownScript; }
 
 void ScriptFunctionsRegister() {
   FunctionRegister(u"script_execute", FScriptExecute, -1);
