@@ -18,8 +18,8 @@
 #include "platform/Platform_Window.h"
 
 namespace {
-// Largest batch; a multiple of 2, 3 and 6 so whole primitives always fit.
-constexpr size_t BATCH_VERTICES = 60000;
+// Largest batch, in vertices and in indices.
+constexpr size_t BATCH_VERTICES = 40000, BATCH_INDICES = 60000;
 
 // The shaders come in variants, one per combination of the flags below, each
 // compiled with its flags as constants: the common case (a texture modulated
@@ -291,6 +291,8 @@ bool CGraphicsDevice::BuildShader() {
   glBindVertexArray(d_vao);
   glGenBuffers(1, &d_vbo);
   glBindBuffer(GL_ARRAY_BUFFER, d_vbo);
+  glGenBuffers(1, &d_ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d_ibo);  // part of the vertex array's state
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(RVertex), reinterpret_cast<void*>(offsetof(RVertex, x)));
   // The colour is stored 0xAARRGGBB: bytes B, G, R, A in memory.
@@ -358,6 +360,7 @@ bool CGraphicsDevice::CreateDevice(int width, int height, bool vsync) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   d_batch.reserve(BATCH_VERTICES);
+  d_indices.reserve(BATCH_INDICES);
   d_created = true;
   PlatformWindow().SetSwapInterval(d_vsync ? 1 : 0);
 
@@ -403,16 +406,17 @@ bool CGraphicsDevice::ResetDevice() {
 void CGraphicsDevice::ReleaseDevice() {
   if (!d_created) return;
   d_batch.clear();
+  d_indices.clear();
   d_target = 0;
   DropTargets();
   ForgetTextures();
   DestroyScreenBuffer();
   if (d_sampler) glDeleteSamplers(1, &d_sampler);
   if (d_vbo) glDeleteBuffers(1, &d_vbo);
+  if (d_ibo) glDeleteBuffers(1, &d_ibo);
   if (d_vao) glDeleteVertexArrays(1, &d_vao);
   DropPrograms();
-  d_sampler = d_vbo = d_vao = 0;
-  d_vboCapacity = 0;
+  d_sampler = d_vbo = d_ibo = d_vao = 0;
   PlatformWindow().DestroyGLContext();
   d_created = false;
 }
@@ -774,64 +778,71 @@ void CGraphicsDevice::Draw(int kind, const RVertex* v, int count, unsigned textu
     default: break;
   }
   if (static_cast<int>(mode) != d_batchMode || texture != d_batchTexture ||
-      d_batch.size() + needed > BATCH_VERTICES) {
+      d_batch.size() + n > BATCH_VERTICES || d_indices.size() + needed > BATCH_INDICES) {
     Flush();
     d_batchMode = static_cast<int>(mode);
     d_batchTexture = texture;
   }
-  // Strips and fans become lists so that neighbouring draws can share a call.
+  // Strips and fans become indexed lists so that neighbouring draws can
+  // share a call; each vertex is sent once, however many triangles use it.
+  uint32_t base = static_cast<uint32_t>(d_batch.size());
+  d_batch.insert(d_batch.end(), v, v + count);
+  auto index = [&](int i) { d_indices.push_back(base + static_cast<uint32_t>(i)); };
   switch (kind) {
     case PRIM_POINTLIST:
-      d_batch.insert(d_batch.end(), v, v + count);
+      for (int i = 0; i < count; ++i) index(i);
       break;
     case PRIM_LINELIST:
-      d_batch.insert(d_batch.end(), v, v + (count - count % 2));
+      for (int i = 0; i < count - count % 2; ++i) index(i);
       break;
     case PRIM_LINESTRIP:
       for (int i = 0; i + 1 < count; ++i) {
-        d_batch.push_back(v[i]);
-        d_batch.push_back(v[i + 1]);
+        index(i);
+        index(i + 1);
       }
       break;
     case PRIM_TRIANGLELIST:
-      d_batch.insert(d_batch.end(), v, v + (count - count % 3));
+      for (int i = 0; i < count - count % 3; ++i) index(i);
       break;
     case PRIM_TRIANGLESTRIP:
       // Every other triangle of a strip runs the other way round; written
       // starting from its first vertex, which gives flat shading its colour.
       for (int i = 0; i + 2 < count; ++i) {
-        d_batch.push_back(v[i]);
-        d_batch.push_back(v[i % 2 == 0 ? i + 1 : i + 2]);
-        d_batch.push_back(v[i % 2 == 0 ? i + 2 : i + 1]);
+        index(i);
+        index(i % 2 == 0 ? i + 1 : i + 2);
+        index(i % 2 == 0 ? i + 2 : i + 1);
       }
       break;
     case PRIM_TRIANGLEFAN:
       for (int i = 0; i + 2 < count; ++i) {
-        d_batch.push_back(v[0]);
-        d_batch.push_back(v[i + 1]);
-        d_batch.push_back(v[i + 2]);
+        index(0);
+        index(i + 1);
+        index(i + 2);
       }
       break;
   }
 }
 
 void CGraphicsDevice::Flush() {
-  if (d_batch.empty()) return;
-  glBindBuffer(GL_ARRAY_BUFFER, d_vbo);
-  size_t bytes = d_batch.size() * sizeof(RVertex);
-  if (bytes > d_vboCapacity) {
-    d_vboCapacity = std::max(bytes, BATCH_VERTICES * sizeof(RVertex));
-    glBufferData(GL_ARRAY_BUFFER, d_vboCapacity, nullptr, GL_STREAM_DRAW);
-  } else {
-    glBufferData(GL_ARRAY_BUFFER, d_vboCapacity, nullptr, GL_STREAM_DRAW);  // orphan the old storage
+  if (d_indices.empty()) {
+    d_batch.clear();
+    return;
   }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, d_batch.data());
+  // Fresh storage each time, so the driver never waits for the drawing of
+  // the previous batch.
+  glBindBuffer(GL_ARRAY_BUFFER, d_vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d_batch.size() * sizeof(RVertex)), d_batch.data(),
+               GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d_indices.size() * sizeof(uint32_t)),
+               d_indices.data(), GL_STREAM_DRAW);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, d_batchTexture);
   if (UseProgram(ShadeKey()))
-    glDrawArrays(static_cast<GLenum>(d_batchMode), 0, static_cast<GLsizei>(d_batch.size()));
+    glDrawElements(static_cast<GLenum>(d_batchMode), static_cast<GLsizei>(d_indices.size()), GL_UNSIGNED_INT,
+                   nullptr);
   ++d_drawCalls;
   d_batch.clear();
+  d_indices.clear();
 }
 
 void CGraphicsDevice::Clear(uint32_t colour, bool depth) {

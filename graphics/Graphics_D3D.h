@@ -193,7 +193,7 @@ class CGraphicsDevice {
   // GL objects
   unsigned d_fbo = 0, d_colour = 0, d_depth = 0;          // where drawing goes
   unsigned d_resolveFbo = 0, d_resolveColour = 0;         // single-sample copy when anti-aliased
-  unsigned d_vao = 0, d_vbo = 0, d_sampler = 0;
+  unsigned d_vao = 0, d_vbo = 0, d_ibo = 0, d_sampler = 0;
   RProgram d_programs[SHADE_VARIANTS];
   RProgram* d_programInUse = nullptr;
   // Uniform values shared by all variants; the stamp grows with every change.
@@ -207,9 +207,9 @@ class CGraphicsDevice {
 
   // batch
   std::vector<RVertex> d_batch;
+  std::vector<uint32_t> d_indices;
   int d_batchMode = 0;  // GL primitive mode of the batch
   unsigned d_batchTexture = 0;
-  size_t d_vboCapacity = 0;
   int d_drawCalls = 0, d_drawCallsLast = 0;
 };
 
