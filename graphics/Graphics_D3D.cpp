@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -17,20 +18,32 @@
 #include "platform/Platform_Window.h"
 
 namespace {
-// Largest batch; a multiple of 2, 3 and 6 so whole primitives always fit.
-constexpr size_t BATCH_VERTICES = 60000;
+// Largest batch, in vertices and in indices.
+constexpr size_t BATCH_VERTICES = 40000, BATCH_INDICES = 60000;
 
-const char* VERTEX_SHADER = R"(#version 330 core
+// The shaders come in variants, one per combination of the flags below, each
+// compiled with its flags as constants: the common case (a texture modulated
+// by the vertex colour, no alpha test, no fog) then costs the software
+// rasteriser only a texture read and a multiply per pixel, without branches
+// or a discard.
+const char* VERTEX_SHADER = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec4 a_colour;
 layout(location = 2) in vec2 a_uv;
 uniform mat4 u_mvp;
 uniform mat4 u_modelview;
 uniform vec2 u_pixel;
+#if SMOOTH
 out vec4 v_colour;
-flat out vec4 v_flat;
+#else
+flat out vec4 v_colour;
+#endif
+#if TEXTURED
 out vec2 v_uv;
+#endif
+#if FOG
 out float v_depth;
+#endif
 void main() {
   vec4 p = u_mvp * vec4(a_pos, 1.0);
   // Rows are stored from the top, as the game sees them, so that edges that
@@ -42,40 +55,63 @@ void main() {
   p.z = 2.0 * p.z - p.w;
   gl_Position = p;
   v_colour = a_colour;
-  v_flat = a_colour;
+#if TEXTURED
   v_uv = a_uv;
+#endif
+#if FOG
   v_depth = (u_modelview * vec4(a_pos, 1.0)).z;
+#endif
 }
 )";
 
-const char* FRAGMENT_SHADER = R"(#version 330 core
+const char* FRAGMENT_SHADER = R"(
+#if SMOOTH
 in vec4 v_colour;
-flat in vec4 v_flat;
+#else
+flat in vec4 v_colour;
+#endif
+#if TEXTURED
 in vec2 v_uv;
-in float v_depth;
 uniform sampler2D u_tex;
-uniform int u_useTex;
-uniform int u_modulate;
-uniform int u_smooth;
-uniform int u_alphaTest;
-uniform int u_fog;
+#endif
+#if FOG
+in float v_depth;
 uniform vec3 u_fogColour;
 uniform vec2 u_fogRange;
+#endif
 out vec4 o_colour;
 void main() {
-  vec4 diffuse = u_smooth != 0 ? v_colour : v_flat;
+#if TEXTURED
+  vec4 texel = texture(u_tex, v_uv);
+#else
   // A stage without a texture reads as opaque white.
-  vec4 texel = u_useTex != 0 ? texture(u_tex, v_uv) : vec4(1.0);
-  vec4 c = u_modulate != 0 ? texel * diffuse : texel;
-  if (u_alphaTest != 0 && c.a <= 0.0) discard;
-  if (u_fog != 0) {
-    float span = u_fogRange.y - u_fogRange.x;
-    float f = span > 0.0 ? clamp((u_fogRange.y - v_depth) / span, 0.0, 1.0) : (v_depth < u_fogRange.y ? 1.0 : 0.0);
-    c.rgb = mix(u_fogColour, c.rgb, f);
-  }
+  vec4 texel = vec4(1.0);
+#endif
+#if MODULATE
+  vec4 c = texel * v_colour;
+#else
+  vec4 c = texel;
+#endif
+#if ALPHA_TEST
+  if (c.a <= 0.0) discard;
+#endif
+#if FOG
+  float span = u_fogRange.y - u_fogRange.x;
+  float f = span > 0.0 ? clamp((u_fogRange.y - v_depth) / span, 0.0, 1.0) : (v_depth < u_fogRange.y ? 1.0 : 0.0);
+  c.rgb = mix(u_fogColour, c.rgb, f);
+#endif
   o_colour = c;
 }
 )";
+
+// The text before a shader's body: version and the variant's flags.
+std::string VariantHeader(unsigned key) {
+  std::string h = "#version 330 core\n";
+  const char* names[] = {"TEXTURED", "MODULATE", "SMOOTH", "ALPHA_TEST", "FOG"};
+  for (unsigned bit = 0; bit < 5; ++bit)
+    h += std::string("#define ") + names[bit] + ((key >> bit & 1) ? " 1\n" : " 0\n");
+  return h;
+}
 
 GLenum BlendFactor(int factor, bool source) {
   switch (factor) {
@@ -97,9 +133,10 @@ GLenum BlendFactor(int factor, bool source) {
   }
 }
 
-GLuint Compile(GLenum type, const char* text) {
+GLuint Compile(GLenum type, const std::string& header, const char* body) {
   GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &text, nullptr);
+  const char* parts[2] = {header.c_str(), body};
+  glShaderSource(s, 2, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -172,37 +209,90 @@ void CGraphicsDevice::DestroyScreenBuffer() {
   d_fbo = d_colour = d_depth = d_resolveFbo = d_resolveColour = 0;
 }
 
-bool CGraphicsDevice::BuildShader() {
-  GLuint vs = Compile(GL_VERTEX_SHADER, VERTEX_SHADER);
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER);
-  if (!vs || !fs) return false;
-  d_program = glCreateProgram();
-  glAttachShader(d_program, vs);
-  glAttachShader(d_program, fs);
-  glLinkProgram(d_program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
+CGraphicsDevice::RProgram* CGraphicsDevice::Program(unsigned key) {
+  RProgram& p = d_programs[key];
+  if (p.name) return &p;
+  if (p.failed) return nullptr;
+  std::string header = VariantHeader(key);
+  GLuint vs = Compile(GL_VERTEX_SHADER, header, VERTEX_SHADER);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, header, FRAGMENT_SHADER);
   GLint ok = 0;
-  glGetProgramiv(d_program, GL_LINK_STATUS, &ok);
-  if (!ok) return false;
-  glUseProgram(d_program);
-  u_mvp = glGetUniformLocation(d_program, "u_mvp");
-  u_modelview = glGetUniformLocation(d_program, "u_modelview");
-  u_pixel = glGetUniformLocation(d_program, "u_pixel");
-  u_useTex = glGetUniformLocation(d_program, "u_useTex");
-  u_modulate = glGetUniformLocation(d_program, "u_modulate");
-  u_smooth = glGetUniformLocation(d_program, "u_smooth");
-  u_alphaTest = glGetUniformLocation(d_program, "u_alphaTest");
-  u_fog = glGetUniformLocation(d_program, "u_fog");
-  u_fogColour = glGetUniformLocation(d_program, "u_fogColour");
-  u_fogRange = glGetUniformLocation(d_program, "u_fogRange");
-  u_tex = glGetUniformLocation(d_program, "u_tex");
-  glUniform1i(u_tex, 0);
+  if (vs && fs) {
+    p.name = glCreateProgram();
+    glAttachShader(p.name, vs);
+    glAttachShader(p.name, fs);
+    glLinkProgram(p.name);
+    glGetProgramiv(p.name, GL_LINK_STATUS, &ok);
+  }
+  if (vs) glDeleteShader(vs);
+  if (fs) glDeleteShader(fs);
+  if (!ok) {
+    if (p.name) glDeleteProgram(p.name);
+    p = RProgram{};
+    p.failed = true;
+    return nullptr;
+  }
+  p.u_mvp = glGetUniformLocation(p.name, "u_mvp");
+  p.u_modelview = glGetUniformLocation(p.name, "u_modelview");
+  p.u_pixel = glGetUniformLocation(p.name, "u_pixel");
+  p.u_fogColour = glGetUniformLocation(p.name, "u_fogColour");
+  p.u_fogRange = glGetUniformLocation(p.name, "u_fogRange");
+  p.stamp = 0;
+  return &p;
+}
+
+void CGraphicsDevice::DropPrograms() {
+  for (RProgram& p : d_programs)
+    if (p.name) glDeleteProgram(p.name);
+  for (RProgram& p : d_programs) p = RProgram{};
+  d_programInUse = nullptr;
+}
+
+unsigned CGraphicsDevice::ShadeKey() const {
+  unsigned key = 0;
+  if (d_batchTexture != 0) key |= SHADE_TEXTURED;
+  if (d_settings.textureBlending) key |= SHADE_MODULATE;
+  if (d_settings.smoothShading) key |= SHADE_SMOOTH;
+  if (d_3d && d_settings.hiddenSurface) key |= SHADE_ALPHA_TEST;
+  if (d_settings.fog) key |= SHADE_FOG;
+  return key;
+}
+
+bool CGraphicsDevice::UseProgram(unsigned key) {
+  RProgram* p = Program(key);
+  if (!p) return false;
+  if (p != d_programInUse) {
+    glUseProgram(p->name);
+    d_programInUse = p;
+  }
+  // Each program keeps its own uniforms: bring them up to date only when
+  // they changed since it last drew.
+  if (p->stamp != d_uniformStamp) {
+    glUniformMatrix4fv(p->u_mvp, 1, GL_FALSE, glm::value_ptr(d_mvp));
+    glUniformMatrix4fv(p->u_modelview, 1, GL_FALSE, glm::value_ptr(d_modelview));
+    glUniform2f(p->u_pixel, d_pixel[0], d_pixel[1]);
+    glUniform3f(p->u_fogColour, d_fogColour[0], d_fogColour[1], d_fogColour[2]);
+    glUniform2f(p->u_fogRange, d_fogRange[0], d_fogRange[1]);
+    p->stamp = d_uniformStamp;
+  }
+  return true;
+}
+
+bool CGraphicsDevice::BuildShader() {
+  DropPrograms();
+  // The common variant and the most general one must build, or nothing can
+  // be drawn as the game means it.
+  if (!Program(SHADE_TEXTURED | SHADE_MODULATE | SHADE_SMOOTH) || !Program(SHADE_VARIANTS - 1)) {
+    DropPrograms();
+    return false;
+  }
 
   glGenVertexArrays(1, &d_vao);
   glBindVertexArray(d_vao);
   glGenBuffers(1, &d_vbo);
   glBindBuffer(GL_ARRAY_BUFFER, d_vbo);
+  glGenBuffers(1, &d_ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d_ibo);  // part of the vertex array's state
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(RVertex), reinterpret_cast<void*>(offsetof(RVertex, x)));
   // The colour is stored 0xAARRGGBB: bytes B, G, R, A in memory.
@@ -270,6 +360,7 @@ bool CGraphicsDevice::CreateDevice(int width, int height, bool vsync) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   d_batch.reserve(BATCH_VERTICES);
+  d_indices.reserve(BATCH_INDICES);
   d_created = true;
   PlatformWindow().SetSwapInterval(d_vsync ? 1 : 0);
 
@@ -315,16 +406,17 @@ bool CGraphicsDevice::ResetDevice() {
 void CGraphicsDevice::ReleaseDevice() {
   if (!d_created) return;
   d_batch.clear();
+  d_indices.clear();
   d_target = 0;
   DropTargets();
   ForgetTextures();
   DestroyScreenBuffer();
   if (d_sampler) glDeleteSamplers(1, &d_sampler);
   if (d_vbo) glDeleteBuffers(1, &d_vbo);
+  if (d_ibo) glDeleteBuffers(1, &d_ibo);
   if (d_vao) glDeleteVertexArrays(1, &d_vao);
-  if (d_program) glDeleteProgram(d_program);
-  d_sampler = d_vbo = d_vao = d_program = 0;
-  d_vboCapacity = 0;
+  DropPrograms();
+  d_sampler = d_vbo = d_ibo = d_vao = 0;
   PlatformWindow().DestroyGLContext();
   d_created = false;
 }
@@ -406,7 +498,9 @@ void CGraphicsDevice::SetViewport(int x, int y, int width, int height) {
   d_vpW = std::max(width, 0);
   d_vpH = std::max(height, 0);
   BindTarget();
-  glUniform2f(u_pixel, d_vpW > 0 ? 1.0f / d_vpW : 0.0f, d_vpH > 0 ? 1.0f / d_vpH : 0.0f);
+  d_pixel[0] = d_vpW > 0 ? 1.0f / d_vpW : 0.0f;
+  d_pixel[1] = d_vpH > 0 ? 1.0f / d_vpH : 0.0f;
+  ++d_uniformStamp;
 }
 
 void CGraphicsDevice::SetProjection(double x, double y, double w, double h, double angle) {
@@ -452,10 +546,9 @@ void CGraphicsDevice::SetWorld(const glm::mat4& world) {
 }
 
 void CGraphicsDevice::UpdateMatrices() {
-  glm::mat4 mv = d_view * d_world;
-  glm::mat4 mvp = d_proj * mv;
-  glUniformMatrix4fv(u_mvp, 1, GL_FALSE, glm::value_ptr(mvp));
-  glUniformMatrix4fv(u_modelview, 1, GL_FALSE, glm::value_ptr(mv));
+  d_modelview = d_view * d_world;
+  d_mvp = d_proj * d_modelview;
+  ++d_uniformStamp;
 }
 
 bool CGraphicsDevice::CaptureScreen(int x, int y, int w, int h, TBitmap32& out) {
@@ -505,7 +598,6 @@ void CGraphicsDevice::ApplyRenderSettings() {
   Flush();
   ApplyCulling();
   ApplyBlend();
-  ApplyShadeUniforms();
   ApplyDepthState();
   ApplyFog();
   d_wrap = d_settings.textureRepeat;
@@ -536,11 +628,6 @@ void CGraphicsDevice::ApplyBlend() {
   if (glGetError() != GL_NO_ERROR) glBlendFunc(src, GL_ZERO);
 }
 
-void CGraphicsDevice::ApplyShadeUniforms() {
-  glUniform1i(u_smooth, d_settings.smoothShading ? 1 : 0);
-  glUniform1i(u_modulate, d_settings.textureBlending ? 1 : 0);
-}
-
 void CGraphicsDevice::ApplyDepthState() {
   bool on = d_3d && d_settings.hiddenSurface;
   if (on) {
@@ -550,14 +637,16 @@ void CGraphicsDevice::ApplyDepthState() {
   } else {
     glDisable(GL_DEPTH_TEST);
   }
-  glUniform1i(u_alphaTest, on ? 1 : 0);
 }
 
 void CGraphicsDevice::ApplyFog() {
-  glUniform1i(u_fog, d_settings.fog ? 1 : 0);
   uint32_t c = static_cast<uint32_t>(d_settings.fogColour);
-  glUniform3f(u_fogColour, (c & 0xFF) / 255.0f, (c >> 8 & 0xFF) / 255.0f, (c >> 16 & 0xFF) / 255.0f);
-  glUniform2f(u_fogRange, static_cast<float>(d_settings.fogStart), static_cast<float>(d_settings.fogEnd));
+  d_fogColour[0] = (c & 0xFF) / 255.0f;
+  d_fogColour[1] = (c >> 8 & 0xFF) / 255.0f;
+  d_fogColour[2] = (c >> 16 & 0xFF) / 255.0f;
+  d_fogRange[0] = static_cast<float>(d_settings.fogStart);
+  d_fogRange[1] = static_cast<float>(d_settings.fogEnd);
+  ++d_uniformStamp;
 }
 
 void CGraphicsDevice::ApplySampler() {
@@ -599,10 +688,10 @@ void CGraphicsDevice::SetLighting(bool on) {
 }
 
 void CGraphicsDevice::SetSmoothShading(bool on) {
+  // Queued drawing keeps the shading it was given: the variant is chosen
+  // when the batch goes out.
+  if (d_created) Flush();
   d_settings.smoothShading = on;
-  if (!d_created) return;
-  Flush();
-  ApplyShadeUniforms();
 }
 
 void CGraphicsDevice::SetHiddenSurface(bool on) {
@@ -613,13 +702,12 @@ void CGraphicsDevice::SetHiddenSurface(bool on) {
 }
 
 void CGraphicsDevice::SetFog(bool on, int colour, double start, double end) {
+  if (d_created) Flush();
   d_settings.fog = on;
   d_settings.fogColour = colour;
   d_settings.fogStart = start;
   d_settings.fogEnd = end;
-  if (!d_created) return;
-  Flush();
-  ApplyFog();
+  if (d_created) ApplyFog();
 }
 
 void CGraphicsDevice::SetInterpolation(bool on) {
@@ -633,7 +721,6 @@ void CGraphicsDevice::SetTextureBlending(bool on) {
   if (!d_created) return;
   Flush();
   d_settings.textureBlending = on;
-  ApplyShadeUniforms();
 }
 
 void CGraphicsDevice::SetTextureRepeat(bool on) {
@@ -691,64 +778,71 @@ void CGraphicsDevice::Draw(int kind, const RVertex* v, int count, unsigned textu
     default: break;
   }
   if (static_cast<int>(mode) != d_batchMode || texture != d_batchTexture ||
-      d_batch.size() + needed > BATCH_VERTICES) {
+      d_batch.size() + n > BATCH_VERTICES || d_indices.size() + needed > BATCH_INDICES) {
     Flush();
     d_batchMode = static_cast<int>(mode);
     d_batchTexture = texture;
   }
-  // Strips and fans become lists so that neighbouring draws can share a call.
+  // Strips and fans become indexed lists so that neighbouring draws can
+  // share a call; each vertex is sent once, however many triangles use it.
+  uint32_t base = static_cast<uint32_t>(d_batch.size());
+  d_batch.insert(d_batch.end(), v, v + count);
+  auto index = [&](int i) { d_indices.push_back(base + static_cast<uint32_t>(i)); };
   switch (kind) {
     case PRIM_POINTLIST:
-      d_batch.insert(d_batch.end(), v, v + count);
+      for (int i = 0; i < count; ++i) index(i);
       break;
     case PRIM_LINELIST:
-      d_batch.insert(d_batch.end(), v, v + (count - count % 2));
+      for (int i = 0; i < count - count % 2; ++i) index(i);
       break;
     case PRIM_LINESTRIP:
       for (int i = 0; i + 1 < count; ++i) {
-        d_batch.push_back(v[i]);
-        d_batch.push_back(v[i + 1]);
+        index(i);
+        index(i + 1);
       }
       break;
     case PRIM_TRIANGLELIST:
-      d_batch.insert(d_batch.end(), v, v + (count - count % 3));
+      for (int i = 0; i < count - count % 3; ++i) index(i);
       break;
     case PRIM_TRIANGLESTRIP:
       // Every other triangle of a strip runs the other way round; written
       // starting from its first vertex, which gives flat shading its colour.
       for (int i = 0; i + 2 < count; ++i) {
-        d_batch.push_back(v[i]);
-        d_batch.push_back(v[i % 2 == 0 ? i + 1 : i + 2]);
-        d_batch.push_back(v[i % 2 == 0 ? i + 2 : i + 1]);
+        index(i);
+        index(i % 2 == 0 ? i + 1 : i + 2);
+        index(i % 2 == 0 ? i + 2 : i + 1);
       }
       break;
     case PRIM_TRIANGLEFAN:
       for (int i = 0; i + 2 < count; ++i) {
-        d_batch.push_back(v[0]);
-        d_batch.push_back(v[i + 1]);
-        d_batch.push_back(v[i + 2]);
+        index(0);
+        index(i + 1);
+        index(i + 2);
       }
       break;
   }
 }
 
 void CGraphicsDevice::Flush() {
-  if (d_batch.empty()) return;
-  glBindBuffer(GL_ARRAY_BUFFER, d_vbo);
-  size_t bytes = d_batch.size() * sizeof(RVertex);
-  if (bytes > d_vboCapacity) {
-    d_vboCapacity = std::max(bytes, BATCH_VERTICES * sizeof(RVertex));
-    glBufferData(GL_ARRAY_BUFFER, d_vboCapacity, nullptr, GL_STREAM_DRAW);
-  } else {
-    glBufferData(GL_ARRAY_BUFFER, d_vboCapacity, nullptr, GL_STREAM_DRAW);  // orphan the old storage
+  if (d_indices.empty()) {
+    d_batch.clear();
+    return;
   }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, d_batch.data());
+  // Fresh storage each time, so the driver never waits for the drawing of
+  // the previous batch.
+  glBindBuffer(GL_ARRAY_BUFFER, d_vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d_batch.size() * sizeof(RVertex)), d_batch.data(),
+               GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d_indices.size() * sizeof(uint32_t)),
+               d_indices.data(), GL_STREAM_DRAW);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, d_batchTexture);
-  glUniform1i(u_useTex, d_batchTexture != 0 ? 1 : 0);
-  glDrawArrays(static_cast<GLenum>(d_batchMode), 0, static_cast<GLsizei>(d_batch.size()));
+  if (UseProgram(ShadeKey()))
+    glDrawElements(static_cast<GLenum>(d_batchMode), static_cast<GLsizei>(d_indices.size()), GL_UNSIGNED_INT,
+                   nullptr);
   ++d_drawCalls;
   d_batch.clear();
+  d_indices.clear();
 }
 
 void CGraphicsDevice::Clear(uint32_t colour, bool depth) {

@@ -148,13 +148,29 @@ class CGraphicsDevice {
  private:
   bool CreateScreenBuffer(int samples, bool depth16);
   void DestroyScreenBuffer();
+  // Shader variants, by the flags that select them.
+  enum : unsigned {
+    SHADE_TEXTURED = 1, SHADE_MODULATE = 2, SHADE_SMOOTH = 4, SHADE_ALPHA_TEST = 8, SHADE_FOG = 16,
+    SHADE_VARIANTS = 32
+  };
+  struct RProgram {
+    unsigned name = 0;
+    bool failed = false;
+    int u_mvp = -1, u_modelview = -1, u_pixel = -1, u_fogColour = -1, u_fogRange = -1;
+    unsigned stamp = 0;  // d_uniformStamp when its uniforms were last set
+  };
   bool BuildShader();
+  // The variant's program, built on first use; null when it cannot be built.
+  RProgram* Program(unsigned key);
+  void DropPrograms();
+  // The variant the queued batch needs under the current settings.
+  unsigned ShadeKey() const;
+  bool UseProgram(unsigned key);
   void ApplyBlend();
   void ApplySampler();
   void ApplyDepthState();
   void ApplyCulling();
   void ApplyFog();
-  void ApplyShadeUniforms();
   void UpdateMatrices();
   void Present(bool endFrame);
   void ResolveScreen();
@@ -177,9 +193,13 @@ class CGraphicsDevice {
   // GL objects
   unsigned d_fbo = 0, d_colour = 0, d_depth = 0;          // where drawing goes
   unsigned d_resolveFbo = 0, d_resolveColour = 0;         // single-sample copy when anti-aliased
-  unsigned d_program = 0, d_vao = 0, d_vbo = 0, d_sampler = 0;
-  int u_mvp = -1, u_modelview = -1, u_pixel = -1, u_useTex = -1, u_modulate = -1, u_smooth = -1;
-  int u_alphaTest = -1, u_fog = -1, u_fogColour = -1, u_fogRange = -1, u_tex = -1;
+  unsigned d_vao = 0, d_vbo = 0, d_ibo = 0, d_sampler = 0;
+  RProgram d_programs[SHADE_VARIANTS];
+  RProgram* d_programInUse = nullptr;
+  // Uniform values shared by all variants; the stamp grows with every change.
+  glm::mat4 d_mvp{1.0f}, d_modelview{1.0f};
+  float d_pixel[2] = {0, 0}, d_fogColour[3] = {0, 0, 0}, d_fogRange[2] = {0, 1};
+  unsigned d_uniformStamp = 1;
 
   struct RTarget { unsigned fbo = 0, depth = 0; };
   std::unordered_map<unsigned, RTarget> d_targets;  // by texture name
@@ -187,9 +207,9 @@ class CGraphicsDevice {
 
   // batch
   std::vector<RVertex> d_batch;
+  std::vector<uint32_t> d_indices;
   int d_batchMode = 0;  // GL primitive mode of the batch
   unsigned d_batchTexture = 0;
-  size_t d_vboCapacity = 0;
   int d_drawCalls = 0, d_drawCallsLast = 0;
 };
 
