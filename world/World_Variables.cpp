@@ -208,30 +208,20 @@ void BindRoomVariables() {
 }
 
 // Fields of background layers and views, bound one by one.
-#define BFIELD(name, member, type)                                                    \
+#define LAYERFIELD(layers, name, member, type)                                       \
   BuiltinVarBind(                                                                     \
       u##name,                                                                        \
       [](CInstance*, int32_t a, RValue& v) {                                          \
         CLiveRoom* room = CurrentRoom();                                              \
-        return Real(v, room ? double(room->r_room.r_background[Clamp(a, 8)].member) : 0.0); \
+        return Real(v, room ? double(room->r_room.layers[Clamp(a, 8)].member) : 0.0); \
       },                                                                              \
       [](CInstance*, int32_t a, const RValue& v) {                                    \
         CLiveRoom* room = CurrentRoom();                                              \
-        if (room) room->r_room.r_background[Clamp(a, 8)].member = Convert<type>(v); \
+        if (room) room->r_room.layers[Clamp(a, 8)].member = Convert<type>(v);         \
         return true;                                                                  \
       })
-#define VFIELD(name, member, type)                                                    \
-  BuiltinVarBind(                                                                     \
-      u##name,                                                                        \
-      [](CInstance*, int32_t a, RValue& v) {                                          \
-        CLiveRoom* room = CurrentRoom();                                              \
-        return Real(v, room ? double(room->r_room.r_view[Clamp(a, 8)].member) : 0.0); \
-      },                                                                              \
-      [](CInstance*, int32_t a, const RValue& v) {                                    \
-        CLiveRoom* room = CurrentRoom();                                              \
-        if (room) room->r_room.r_view[Clamp(a, 8)].member = Convert<type>(v); \
-        return true;                                                                  \
-      })
+#define BFIELD(name, member, type) LAYERFIELD(r_background, name, member, type)
+#define VFIELD(name, member, type) LAYERFIELD(r_view, name, member, type)
 
 void BindLayerVariables() {
   BFIELD("background_visible", visible, bool);
