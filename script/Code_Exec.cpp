@@ -838,6 +838,10 @@ bool ExecuteCode(CInstance* self, CInstance* other, CCode* code, RValue& value) 
   return RunCode(self, other, code, value);
 }
 
+bool ExecuteCodeValue(CInstance* self, CInstance* other, CCode* code, RValue& value) {
+  return RunCodeValue(self, other, code, value);
+}
+
 int ExecuteAssignTree(RExecContext& cx, const RToken& n) { return Assign(cx, n); }
 
 void ExecuteCompile(CCode& code, RFastStore& store) {

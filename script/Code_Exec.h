@@ -13,11 +13,7 @@ bool ExecuteCode(CInstance* self, CInstance* other, CCode* code, RValue& value);
 // As ExecuteCode; a failure is shown with the place of the running code.
 bool ExecuteCodeReport(CInstance* self, CInstance* other, CCode* code, RValue& value);
 // As ExecuteCode; on failure `value` becomes the string "ERROR".
-inline bool ExecuteCodeValue(CInstance* self, CInstance* other, CCode* code, RValue& value) {
-  if (ExecuteCode(self, other, code, value)) return true;
-  value.SetString(u"ERROR");
-  return false;
-}
+bool ExecuteCodeValue(CInstance* self, CInstance* other, CCode* code, RValue& value);
 
 // Limits the loop rounds and calls that code may take from now on (0: no limit),
 // so that a harness can stop endless code. Exhausting it is a run-time error.
