@@ -9,7 +9,7 @@
 #include <ctime>
 #include <vector>
 
-#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Device.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Sync.h"
 #include "graphics/Graphics_Texture.h"

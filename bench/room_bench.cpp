@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "data/Data_Game.h"
-#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Device.h"
 #include "graphics/Graphics_Resources.h"
 #include "graphics/Graphics_Room.h"
 #include "script/Code_Init.h"

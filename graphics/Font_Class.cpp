@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "graphics/Font_Render.h"
-#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Device.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Texture.h"
 #include "graphics/Sprite_Main.h"

@@ -4,7 +4,7 @@
 
 #include "data/Data_Text.h"
 #include "graphics/BM32_Color.h"
-#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Device.h"
 #include "graphics/Graphics_Screenshot.h"
 #include "graphics/Graphics_Surface.h"
 #include "graphics/Graphics_Texture.h"

@@ -4,7 +4,7 @@
 
 #include "data/Data_Text.h"
 #include "script/Code_Function.h"
-#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Device.h"
 #include "graphics/Graphics_Display.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Sync.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "graphics/Background_Main.h"
-#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Device.h"
 #include "graphics/Graphics_Display.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Functions.h"

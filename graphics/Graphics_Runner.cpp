@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "data/Data_Game.h"
-#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Device.h"
 #include "graphics/Graphics_Display.h"
 #include "graphics/Graphics_Resources.h"
 #include "graphics/Graphics_Room.h"

@@ -10,7 +10,7 @@
 #include "graphics/BM32_Image.h"
 #include "graphics/BM32_Ops.h"
 #include "graphics/BM32_PNG.h"
-#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Device.h"
 #include "platform/Platform_Path.h"
 
 namespace {

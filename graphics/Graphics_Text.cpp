@@ -8,7 +8,7 @@
 
 #include "graphics/Font_Class.h"
 #include "graphics/Font_Main.h"
-#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Device.h"
 #include "graphics/Graphics_Util.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Device.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Util.h"
 

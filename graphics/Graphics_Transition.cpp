@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "data/Data_Text.h"
-#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Device.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Surface.h"
 #include "graphics/Graphics_Sync.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "data/Data_Game.h"
-#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Device.h"
 #include "graphics/Graphics_Runner.h"
 #include "runner/Run_Init.h"
 #include "runner/Run_Load.h"

@@ -10,7 +10,7 @@
 
 #include "data/Data_Text.h"
 #include "graphics/BM32_Bitmap.h"
-#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Device.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Surface.h"
 #include "graphics/Graphics_Texture.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Device.h"
 #include "graphics/Graphics_Draw.h"
 
 #include "tests/common/Reference_Image.h"

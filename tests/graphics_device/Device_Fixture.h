@@ -7,7 +7,7 @@
 #include <string>
 
 #include "graphics/BM32_Bitmap.h"
-#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Device.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Texture.h"
 

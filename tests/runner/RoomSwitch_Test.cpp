@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "data/Data_Game.h"
-#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Device.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Resources.h"
 #include "graphics/Graphics_Surface.h"
