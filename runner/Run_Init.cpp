@@ -21,7 +21,7 @@
 #include "script/Code_Error.h"
 #include "script/Code_Script.h"
 #include "script/Code_Settings.h"
-#include "sound/Sound_DirectX.h"
+#include "sound/Sound_Mixer.h"
 #include "sound/Sound_Main.h"
 #include "world/Event_Name.h"
 #include "world/Input_Functions.h"

@@ -12,7 +12,7 @@
 #include "script/Code_Main.h"
 #include "script/Code_Variable.h"
 #include "script/Function_Random.h"
-#include "sound/Sound_DirectX.h"
+#include "sound/Sound_Mixer.h"
 #include "world/Event_Perform.h"
 #include "world/Input_State.h"
 #include "world/Room_Main.h"

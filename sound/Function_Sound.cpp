@@ -3,7 +3,7 @@
 #include "platform/Platform_Path.h"
 #include "script/Code_Operator.h"
 #include "script/Function_Handler.h"
-#include "sound/Sound_DirectX.h"
+#include "sound/Sound_Mixer.h"
 #include "sound/Sound_Main.h"
 #include "sound/Support_CD.h"
 #include "sound/Support_MCI.h"

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "data/Data_Text.h"
-#include "sound/Sound_DirectX.h"
+#include "sound/Sound_Mixer.h"
 
 namespace {
 

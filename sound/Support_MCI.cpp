@@ -12,7 +12,7 @@
 #include "platform/Platform_Audio.h"
 #include "platform/Platform_Path.h"
 #include "sound/Sound_Decode.h"
-#include "sound/Sound_DirectX.h"
+#include "sound/Sound_Mixer.h"
 #include "sound/Sound_Voice.h"
 
 namespace {

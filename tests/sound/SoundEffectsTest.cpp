@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "SoundFixtures.h"
-#include "sound/Sound_DirectX.h"
+#include "sound/Sound_Mixer.h"
 #include "sound/Sound_Effects.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "platform/Platform_Audio.h"
-#include "sound/Sound_DirectX.h"
+#include "sound/Sound_Mixer.h"
 
 TBytes MakeTone(int format, double seconds, double amplitude, double hz, int rate, int channels) {
   // Test processes run side by side: a name of this process's own.

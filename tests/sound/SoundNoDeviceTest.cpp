@@ -7,7 +7,7 @@
 
 #include "SoundFixtures.h"
 #include "platform/Platform_Audio.h"
-#include "sound/Sound_DirectX.h"
+#include "sound/Sound_Mixer.h"
 
 namespace {
 

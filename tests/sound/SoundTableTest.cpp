@@ -7,7 +7,7 @@
 
 #include "SoundFixtures.h"
 #include "data/Data_Text.h"
-#include "sound/Sound_DirectX.h"
+#include "sound/Sound_Mixer.h"
 #include "sound/Sound_Main.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "SoundCall.h"
-#include "sound/Sound_DirectX.h"
+#include "sound/Sound_Mixer.h"
 #include "sound/Support_MCI.h"
 
 namespace {

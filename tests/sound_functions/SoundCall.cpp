@@ -10,7 +10,7 @@
 #include "platform/Platform_Audio.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
-#include "sound/Sound_DirectX.h"
+#include "sound/Sound_Mixer.h"
 #include "sound/Sound_Main.h"
 
 namespace {

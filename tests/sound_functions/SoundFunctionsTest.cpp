@@ -7,7 +7,7 @@
 
 #include "SoundCall.h"
 #include "script/Code_Function.h"
-#include "sound/Sound_DirectX.h"
+#include "sound/Sound_Mixer.h"
 #include "sound/Sound_Effects.h"
 #include "sound/Sound_Main.h"
 

@@ -1,4 +1,4 @@
-#include "sound/Sound_DirectX.h"
+#include "sound/Sound_Mixer.h"
 
 #include <algorithm>
 #include <cmath>
