@@ -6,7 +6,7 @@
 #include "sound/Sound_Mixer.h"
 #include "sound/Sound_Main.h"
 #include "sound/Support_CD.h"
-#include "sound/Support_MCI.h"
+#include "sound/Support_Media.h"
 
 namespace {
 
@@ -149,7 +149,7 @@ void RegisterCd() {
   FunctionRegisterAscii("cd_set_track_position", QL_HANDLER { CdSetTrackPosition(Int(a, 0)); }, 1);
   FunctionRegisterAscii("cd_open_door", QL_HANDLER { CdOpenDoor(); }, 0);
   FunctionRegisterAscii("cd_close_door", QL_HANDLER { CdCloseDoor(); }, 0);
-  FunctionRegisterAscii("MCI_command", QL_HANDLER { r.SetString(MciCommand(a[0].Text())); }, 1);
+  FunctionRegisterAscii("MCI_command", QL_HANDLER { r.SetString(MediaCommand(a[0].Text())); }, 1);
 }
 
 }  // namespace

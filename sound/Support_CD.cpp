@@ -1,7 +1,7 @@
 #include "sound/Support_CD.h"
 
 #include "data/Data_Text.h"
-#include "sound/Support_MCI.h"
+#include "sound/Support_Media.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ constexpr size_t kReplyLength = 19;
 
 std::u16string Send(const std::string& command) {
   std::u16string reply;
-  bool ok = (sender ? sender : MciSendString)(U16(command.c_str()), reply);
+  bool ok = (sender ? sender : MediaSendString)(U16(command.c_str()), reply);
   // A refused command's reply is not defined; empty serves every query.
   if (!ok) return {};
   if (reply.size() > kReplyLength) reply.resize(kReplyLength);

@@ -7,7 +7,7 @@
 
 #include "SoundCall.h"
 #include "sound/Sound_Mixer.h"
-#include "sound/Support_MCI.h"
+#include "sound/Support_Media.h"
 
 namespace {
 

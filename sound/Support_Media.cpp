@@ -1,4 +1,4 @@
-#include "sound/Support_MCI.h"
+#include "sound/Support_Media.h"
 
 #include <algorithm>
 #include <cmath>
@@ -220,7 +220,7 @@ bool Open(const TWords& w, std::u16string& reply) {
   d->file = element;
   reply = Number(d->id);
   devices.push_back(std::move(d));
-  SoundAddClient(UpdateAll, MciCloseAll);
+  SoundAddClient(UpdateAll, MediaCloseAll);
   return true;
 }
 
@@ -377,22 +377,22 @@ bool Dispatch(const TWords& w, std::u16string& reply) {
 
 }  // namespace
 
-bool MciSendString(const std::u16string& command, std::u16string& reply) {
+bool MediaSendString(const std::u16string& command, std::u16string& reply) {
   reply.clear();
   bool ok = Dispatch(Words(command), reply);
   if (!ok) reply.clear();
   return ok;
 }
 
-std::u16string MciCommand(const std::u16string& command) {
+std::u16string MediaCommand(const std::u16string& command) {
   std::u16string reply;
-  MciSendString(command, reply);
+  MediaSendString(command, reply);
   // The reply goes through a buffer of 255 characters.
   if (reply.size() > 255) reply.resize(255);
   return reply;
 }
 
-void MciCloseAll() {
+void MediaCloseAll() {
   for (auto& d : devices) Silence(*d);
   devices.clear();
 }

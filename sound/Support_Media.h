@@ -14,8 +14,8 @@
 #include <string>
 
 // False when the command failed; reply is its answer otherwise.
-bool MciSendString(const std::u16string& command, std::u16string& reply);
+bool MediaSendString(const std::u16string& command, std::u16string& reply);
 // The reply, or the empty string for a failed command.
-std::u16string MciCommand(const std::u16string& command);
+std::u16string MediaCommand(const std::u16string& command);
 // Stops and closes every device.
-void MciCloseAll();
+void MediaCloseAll();
