@@ -15,7 +15,7 @@
 #include "data/Data_Game.h"
 #include "graphics/Graphics_Resources.h"
 #include "script/Code_Function.h"
-#include "script/Code_Init.h"
+#include "runner/Run_Libraries.h"
 #include "world/Instance_Index.h"
 #include "world/Room_Main.h"
 #include "world/World_Game.h"

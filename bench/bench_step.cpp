@@ -7,7 +7,7 @@
 #include "data/Data_Game.h"
 #include "graphics/Graphics_Resources.h"
 #include "runner/Run_Main.h"
-#include "script/Code_Init.h"
+#include "runner/Run_Libraries.h"
 #include "world/Object_Main.h"
 #include "world/Room_Main.h"
 #include "world/Step_Main.h"

@@ -12,7 +12,7 @@
 #include "graphics/Graphics_Device.h"
 #include "graphics/Graphics_Resources.h"
 #include "graphics/Graphics_Room.h"
-#include "script/Code_Init.h"
+#include "runner/Run_Libraries.h"
 #include "script/Code_Variable.h"
 #include "world/Object_Main.h"
 #include "world/Room_Main.h"

@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstring>
 
-#include "graphics/BM32_BMP.h"
+#include "data/BM32_BMP.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 
 // Reading more bytes than remain, or a byte count that cannot be right.
 class EStreamRead : public std::runtime_error {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/BM32_BMP.h"
-#include "graphics/BM32_Decoders.h"
-#include "graphics/BM32_Image.h"
+#include "data/BM32_BMP.h"
+#include "data/BM32_Decoders.h"
+#include "data/BM32_Image.h"
 #include "graphics/Sprite_File.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

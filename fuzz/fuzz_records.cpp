@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "data/Data_Game.h"
-#include "graphics/BM32_BMP.h"
+#include "data/BM32_BMP.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "data/Data_Stream.h"
-#include "graphics/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 
 class CBackground {
  public:

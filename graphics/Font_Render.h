@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "graphics/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 
 class CFont;
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "data/Data_Text.h"
-#include "graphics/BM32_Color.h"
+#include "data/BM32_Color.h"
 #include "graphics/Graphics_Device.h"
 #include "graphics/Graphics_Screenshot.h"
 #include "graphics/Graphics_Surface.h"

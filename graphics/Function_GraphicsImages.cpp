@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "data/Data_Text.h"
-#include "graphics/BM32_Color.h"
+#include "data/BM32_Color.h"
 #include "graphics/Background_Main.h"
 #include "graphics/Function_Graphics.h"
 #include "graphics/Graphics_Util.h"

@@ -17,7 +17,7 @@
 
 #include <cstddef>  // the bitmap header uses size_t
 
-#include "graphics/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 
 // Blend factors, as the scripts number them.
 enum : int {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "data/Data_Text.h"
-#include "graphics/BM32_BMP.h"
-#include "graphics/BM32_Image.h"
-#include "graphics/BM32_Ops.h"
-#include "graphics/BM32_PNG.h"
+#include "data/BM32_BMP.h"
+#include "data/BM32_Image.h"
+#include "data/BM32_Ops.h"
+#include "data/BM32_PNG.h"
 #include "graphics/Graphics_Device.h"
 #include "platform/Platform_Path.h"
 

@@ -3,7 +3,7 @@
 #include <cstddef>  // the bitmap header uses size_t
 #include <string>
 
-#include "graphics/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 
 // Writes a picture under the game's file name: PNG when the name ends in
 // ".png" (any case), else a 32-bit BMP. The screen has no alpha of its own,

@@ -3,7 +3,7 @@
 // A surface id is the index of its slot; freed slots are reused.
 #include <cstddef>  // the bitmap header uses size_t
 
-#include "graphics/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 
 struct RSurface {
   int tex = -1;  // render-target texture; -1 when none

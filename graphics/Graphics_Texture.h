@@ -5,7 +5,7 @@
 
 #include <cstddef>  // the bitmap header uses size_t
 
-#include "graphics/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 
 struct RTexture {
   unsigned tex = 0;  // GL texture name

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/BM32_Image.h"
-#include "graphics/BM32_Ops.h"
-#include "graphics/BM32_Stored.h"
+#include "data/BM32_Image.h"
+#include "data/BM32_Ops.h"
+#include "data/BM32_Stored.h"
 #include "graphics/Graphics_Texture.h"
 #include "graphics/Sprite_Collision.h"
 #include "graphics/Sprite_File.h"

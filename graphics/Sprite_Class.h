@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "data/Data_Stream.h"
-#include "graphics/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 #include "graphics/Sprite_Mask.h"
 
 class CSprite {

@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "data/Data_Stream.h"
-#include "graphics/BM32_Image.h"
-#include "graphics/BM32_Ops.h"
-#include "graphics/BM32_Stored.h"
+#include "data/BM32_Image.h"
+#include "data/BM32_Ops.h"
+#include "data/BM32_Stored.h"
 
 namespace {
 

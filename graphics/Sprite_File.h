@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "graphics/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 
 // What a sprite file holds: the images and the mask settings to rebuild masks with
 // ComputeMasks(images, sepmasks, bbmode, bbox, kind, tolerance).

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/BM32_Rect.h"
+#include "data/BM32_Rect.h"
 
 class TBitmap32;
 

@@ -4,7 +4,7 @@
 // OpenGL context.
 #include <optional>
 
-#include "graphics/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 
 // Destroy it explicitly: at process exit the video layer may already be gone.
 class CPictureWindow {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "graphics/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 #include "platform/Platform_PictureWindow.h"
 #include "runner/Run_Settings.h"
 

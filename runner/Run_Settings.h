@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "data/Data_Stream.h"
-#include "graphics/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 
 struct RGameSettings {
   bool Fullscreen = false;

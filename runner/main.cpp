@@ -16,7 +16,7 @@
 #include "runner/Run_Load.h"
 #include "runner/Run_Main.h"
 #include "runner/Run_Temp.h"
-#include "script/Code_Init.h"
+#include "runner/Run_Libraries.h"
 #include "script/Code_Variable.h"
 #include "world/World_Variables.h"
 

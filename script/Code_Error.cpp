@@ -1,12 +1,10 @@
 #include "script/Code_Error.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "data/Data_Text.h"
+#include "platform/Platform_MessageBox.h"
 #include "script/Code_Main.h"
 #include "script/Code_Settings.h"
 
@@ -28,14 +26,6 @@ RChannel& Channel() {
 
 std::u16string Num(int64_t n) { return U16(std::to_string(n)); }
 
-// A person can answer a dialog only with a real display and outside tests.
-bool HaveDisplay() {
-  if (std::getenv("QUILLON_TEST")) return false;
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) return false;
-  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-}
-
 std::string ForDisplay(const std::u16string& message) {
   std::u16string text;
   for (size_t i = 0; i < message.size(); ++i) {
@@ -52,25 +42,12 @@ std::string ForDisplay(const std::u16string& message) {
 // Stand-in for the game's error dialog until the dialogs exist: a native box
 // with Abort and Ignore, or stderr (answered Ignore) without a display.
 bool DefaultDialog(const std::u16string& message, bool allowignore) {
-  if (!HaveDisplay()) {
-    std::fprintf(stderr, "%s\n", Utf16ToUtf8(message).c_str());
-    std::fflush(stderr);
-    return !allowignore;
-  }
   std::string text = ForDisplay(message);
-  SDL_MessageBoxButtonData buttons[2] = {
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 0, "Abort"},
-      {0, 1, "Ignore"},
-  };
-  SDL_MessageBoxData data = {};
-  data.flags = SDL_MESSAGEBOX_ERROR;
-  data.title = "Error Messages";
-  data.message = text.c_str();
-  data.numbuttons = allowignore ? 2 : 1;
-  data.buttons = buttons;
-  int pressed = 0;
-  if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-    std::fprintf(stderr, "%s\n", text.c_str());
+  int pressed = allowignore ? PlatformErrorBox("Error Messages", text, {"Abort", "Ignore"})
+                            : PlatformErrorBox("Error Messages", text, {"Abort"});
+  if (pressed < 0) {
+    std::fprintf(stderr, "%s\n", PlatformCanShowBox() ? text.c_str() : Utf16ToUtf8(message).c_str());
+    std::fflush(stderr);
     return !allowignore;
   }
   return !(allowignore && pressed == 1);
@@ -142,8 +119,7 @@ bool ErrorDialog(const std::u16string& message, bool allowignore) {
 }
 
 void ErrorMessageBox(const std::u16string& message) {
-  if (HaveDisplay() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", ForDisplay(message).c_str(), nullptr) == 0)
-    return;
+  if (PlatformErrorBox("Error", ForDisplay(message), {"OK"}) >= 0) return;
   std::fprintf(stderr, "%s\n", Utf16ToUtf8(message).c_str());
 }
 

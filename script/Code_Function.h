@@ -44,5 +44,3 @@ struct RExtensionHooks {
 };
 RExtensionHooks& ExtensionHooks();
 
-// Registers every built-in function library once; safe to call more than once.
-void FunctionsRegisterAll();

@@ -2,6 +2,8 @@
 // message goes to standard output, where the headless tools read it.
 #include <cstdio>
 
+#include "script/Function_Debug.h"
+
 #include "data/Data_Text.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "data/Data_Game.h"
-#include "graphics/BM32_Stored.h"
+#include "data/BM32_Stored.h"
 #include "graphics/Sprite_MaskStored.h"
 #include "tests/data/Game_Fixture.h"
 

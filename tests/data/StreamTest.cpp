@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "data/Data_Stream.h"
-#include "graphics/BM32_BMP.h"
+#include "data/BM32_BMP.h"
 
 namespace {
 

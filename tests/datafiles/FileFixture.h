@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "runner/Run_Libraries.h"
 #include "datafiles/File_Secure.h"
 #include "datafiles/Function_File.h"
 #include "datafiles/Registry_Store.h"

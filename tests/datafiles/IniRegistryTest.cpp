@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "runner/Run_Libraries.h"
 #include "datafiles/File_Support.h"
 #include "datafiles/Ini_File.h"
 #include "platform/Platform_File.h"

@@ -16,7 +16,7 @@
 #include "runner/Run_Main.h"
 #include "runner/Run_Temp.h"
 #include "script/Code_Error.h"
-#include "script/Code_Init.h"
+#include "runner/Run_Libraries.h"
 #include "tests/common/Reference_Image.h"
 #include "world/Input_State.h"
 #include "world/Instance_Class.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "graphics/BM32_Color.h"
+#include "data/BM32_Color.h"
 
 namespace {
 struct RCase {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/Data_Text.h"
-#include "graphics/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 #include "graphics/Graphics_Device.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Surface.h"
@@ -17,7 +17,7 @@
 #include "graphics/Graphics_Transition.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
-#include "script/Code_Init.h"
+#include "runner/Run_Libraries.h"
 #include "script/Code_Settings.h"
 #include "script/Code_Variable.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "graphics/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 
 constexpr int REF_W = 96, REF_H = 72;
 

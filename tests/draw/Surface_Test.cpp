@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "graphics/BM32_Image.h"
+#include "data/BM32_Image.h"
 #include "graphics/Graphics_Screenshot.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "graphics/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 
 #include "GraphicsTestUtil.h"
 

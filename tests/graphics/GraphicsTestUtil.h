@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 
 inline constexpr TColor32 kRed{0, 0, 255, 255};
 inline constexpr TColor32 kGreen{0, 255, 0, 255};

@@ -6,9 +6,9 @@
 #include <tiffio.h>
 
 #include "GraphicsTestUtil.h"
-#include "graphics/BM32_BMP.h"
-#include "graphics/BM32_Image.h"
-#include "graphics/BM32_PNG.h"
+#include "data/BM32_BMP.h"
+#include "data/BM32_Image.h"
+#include "data/BM32_PNG.h"
 
 namespace {
 

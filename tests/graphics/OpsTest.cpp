@@ -1,4 +1,4 @@
-#include "graphics/BM32_Ops.h"
+#include "data/BM32_Ops.h"
 
 #include "GraphicsTestUtil.h"
 

@@ -1,10 +1,10 @@
-#include "graphics/BM32_PNG.h"
+#include "data/BM32_PNG.h"
 
 #include <png.h>
 #include <zlib.h>
 
 #include "GraphicsTestUtil.h"
-#include "graphics/BM32_Image.h"
+#include "data/BM32_Image.h"
 
 namespace {
 

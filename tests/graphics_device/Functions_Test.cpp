@@ -1,4 +1,5 @@
 // The script side: registration, argument rules, and a device reset.
+#include "runner/Run_Libraries.h"
 #include "Device_Fixture.h"
 
 #include <set>

@@ -1,5 +1,6 @@
 // Fonts: glyph sheets rendered from system fonts, sprite fonts, line breaking,
 // wrapping, alignment and the text script functions.
+#include "runner/Run_Libraries.h"
 #include "Resource_Fixture.h"
 
 #include <set>

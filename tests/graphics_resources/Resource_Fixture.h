@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../graphics_device/Device_Fixture.h"
-#include "graphics/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 #include "graphics/Font_Main.h"
 #include "graphics/Graphics_Text.h"
 #include "graphics/Sprite_Main.h"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "runner/Run_Libraries.h"
 #include "data/Data_Text.h"
 #include "graphics/Graphics_Window.h"
 #include "platform/Platform_Input.h"

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "runner/Run_Libraries.h"
 #include "script/Code_Variable.h"
 #include "tests/input/Input_Fixture.h"
 #include "world/Input_Functions.h"

@@ -2,7 +2,7 @@
 // a person editing a project meets.
 #include <gtest/gtest.h>
 
-#include "graphics/BM32_PNG.h"
+#include "data/BM32_PNG.h"
 #include "graphics/Font_Class.h"
 #include "graphics/Font_Render.h"
 #include "tests/pack/PackTestUtil.h"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 
+#include "runner/Run_Libraries.h"
 #include "script/Code_Function.h"
 #include "data/Data_Text.h"
 #include "world/Instance_Class.h"

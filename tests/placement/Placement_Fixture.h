@@ -14,7 +14,7 @@
 #include "graphics/Graphics_Resources.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
-#include "script/Code_Init.h"
+#include "runner/Run_Libraries.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Index.h"
 #include "world/Room_Main.h"

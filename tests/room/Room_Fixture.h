@@ -11,7 +11,7 @@
 #include "graphics/Graphics_Room.h"
 #include "graphics/Graphics_Window.h"
 #include "script/Code_Error.h"
-#include "script/Code_Init.h"
+#include "runner/Run_Libraries.h"
 #include "script/Code_Variable.h"
 #include "world/Object_Main.h"
 #include "world/Room_Main.h"

@@ -19,7 +19,7 @@
 #include "runner/Run_Main.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
-#include "script/Code_Init.h"
+#include "runner/Run_Libraries.h"
 #include "script/Code_Variable.h"
 #include "world/Object_Main.h"
 #include "world/Room_Main.h"

@@ -18,7 +18,7 @@
 #include "runner/Run_Main.h"
 #include "runner/Run_Priority.h"
 #include "runner/Run_Temp.h"
-#include "script/Code_Init.h"
+#include "runner/Run_Libraries.h"
 #include "tests/data/Game_Fixture.h"
 #include "world/World_Variables.h"
 

@@ -18,7 +18,7 @@
 #include "platform/Platform_File.h"
 #include "runner/Run_Save.h"
 #include "script/Code_Error.h"
-#include "script/Code_Init.h"
+#include "runner/Run_Libraries.h"
 #include "script/Code_Variable.h"
 #include "world/Object_Class.h"
 #include "world/Room_Main.h"

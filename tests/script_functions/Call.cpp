@@ -1,3 +1,4 @@
+#include "runner/Run_Libraries.h"
 #include "tests/script_functions/Call.h"
 
 #include <cassert>

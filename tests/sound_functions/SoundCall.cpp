@@ -1,3 +1,4 @@
+#include "runner/Run_Libraries.h"
 #include "SoundCall.h"
 
 #include <gtest/gtest.h>

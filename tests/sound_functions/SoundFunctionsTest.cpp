@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "runner/Run_Libraries.h"
 #include "SoundCall.h"
 #include "script/Code_Function.h"
 #include "sound/Sound_Mixer.h"

@@ -5,7 +5,7 @@
 #include "data/Data_Game.h"
 #include "graphics/Graphics_Resources.h"
 #include "script/Code_Error.h"
-#include "script/Code_Init.h"
+#include "runner/Run_Libraries.h"
 #include "script/Code_Variable.h"
 #include "world/Event_Perform.h"
 #include "world/Instance_Class.h"

@@ -14,7 +14,7 @@
 #include "data/Data_Text.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
-#include "script/Code_Init.h"
+#include "runner/Run_Libraries.h"
 #include "script/Code_Main.h"
 #include "script/Code_Script.h"
 #include "script/Code_Settings.h"

@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "runner/Run_Libraries.h"
 #include "data/Data_Text.h"
 #include "script/Code_Constant.h"
 #include "script/Code_Error.h"

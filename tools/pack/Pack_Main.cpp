@@ -1,4 +1,5 @@
 // The quillon-pack commands: build, unpack, bind, check, functions.
+#include "runner/Run_Libraries.h"
 #include "tools/pack/Pack_Main.h"
 
 #include <sys/stat.h>

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "graphics/BM32_Image.h"
-#include "graphics/BM32_PNG.h"
+#include "data/BM32_Image.h"
+#include "data/BM32_PNG.h"
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,5 @@
 // Image operations over TBitmap32, each a single in-place pass.
-#include "graphics/BM32_Ops.h"
+#include "data/BM32_Ops.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,11 +1,11 @@
 // Reading and writing Windows bitmap files.
-#include "graphics/BM32_BMP.h"
+#include "data/BM32_BMP.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "graphics/BM32_Image.h"
+#include "data/BM32_Image.h"
 
 namespace {
 

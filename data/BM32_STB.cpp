@@ -17,8 +17,8 @@
 #include <cctype>
 #include <climits>
 
-#include "graphics/BM32_Decoders.h"
-#include "graphics/BM32_Image.h"
+#include "data/BM32_Decoders.h"
+#include "data/BM32_Image.h"
 
 namespace {
 

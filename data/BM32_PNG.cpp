@@ -1,5 +1,5 @@
 // PNG writing: signature, IHDR, a single zlib-compressed IDAT and IEND.
-#include "graphics/BM32_PNG.h"
+#include "data/BM32_PNG.h"
 
 #include <zlib.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The stored record of a TBitmap32 inside sprites and backgrounds.
 #include "data/Data_Stream.h"
-#include "graphics/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 
 // False, with the bitmap left as it was, when the record's version is wrong. A pixel
 // stream shorter than the size needs leaves the bitmap empty and also gives false.

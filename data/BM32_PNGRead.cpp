@@ -1,8 +1,8 @@
 // PNG decoding through libpng's simplified reader.
 #include <png.h>
 
-#include "graphics/BM32_Decoders.h"
-#include "graphics/BM32_Image.h"
+#include "data/BM32_Decoders.h"
+#include "data/BM32_Image.h"
 
 bool DecodePngBytes(const uint8_t* data, size_t size, TBitmap32& out) {
   png_image image{};

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 
 // Decodes a BMP file (with its file header): 1, 2, 4, 8, 16, 24 and 32 bits per
 // pixel, palettes, bit-field masks, RLE4 and RLE8, bottom-up and top-down rows.

@@ -1,4 +1,4 @@
-#include "graphics/BM32_Stored.h"
+#include "data/BM32_Stored.h"
 
 
 namespace {

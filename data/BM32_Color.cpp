@@ -1,4 +1,4 @@
-#include "graphics/BM32_Color.h"
+#include "data/BM32_Color.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 
 // The complete PNG file of a bitmap; empty for an empty bitmap (PNG has no 0 x 0 form).
 std::vector<uint8_t> EncodePng(const TBitmap32& bm);

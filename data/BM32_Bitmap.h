@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "graphics/BM32_Rect.h"
+#include "data/BM32_Rect.h"
 
 // One pixel: bytes b, g, r, a; read as a little-endian integer it is 0xAARRGGBB.
 struct TColor32 {

@@ -2,7 +2,7 @@
 // In-place image operations that the sprite and background loaders apply.
 #include <vector>
 
-#include "graphics/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 
 // Pixels whose red, green and blue (and with compareAlpha, alpha) are each within
 // tolerance of `from` take the colour of `to`, and with replaceAlpha its alpha.

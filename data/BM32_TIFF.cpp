@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/BM32_Decoders.h"
-#include "graphics/BM32_Image.h"
+#include "data/BM32_Decoders.h"
+#include "data/BM32_Image.h"
 
 namespace {
 

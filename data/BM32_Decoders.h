@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 
 bool DecodePngBytes(const uint8_t* data, size_t size, TBitmap32& out);
 bool DecodeJpegBytes(const uint8_t* data, size_t size, TBitmap32& out);

@@ -1,5 +1,5 @@
 // Choosing an image decoder and loading image files into TBitmap32.
-#include "graphics/BM32_Image.h"
+#include "data/BM32_Image.h"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "graphics/BM32_BMP.h"
-#include "graphics/BM32_Decoders.h"
+#include "data/BM32_BMP.h"
+#include "data/BM32_Decoders.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 
 // No decoder allocates a picture larger than this, whatever its header claims.
 inline constexpr int64_t kMaxImagePixels = int64_t{1} << 26;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/BM32_Image.h"
+#include "data/BM32_Image.h"
 
 namespace {
 

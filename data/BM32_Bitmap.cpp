@@ -1,5 +1,5 @@
 // Size changes, copies and the alpha bounding box of TBitmap32.
-#include "graphics/BM32_Bitmap.h"
+#include "data/BM32_Bitmap.h"
 
 #include <algorithm>
 #include <cmath>

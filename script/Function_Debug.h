@@ -1,0 +1,3 @@
+#pragma once
+// show_debug_message and show_error.
+void DebugFunctionsRegister();
