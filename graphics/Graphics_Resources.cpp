@@ -1,5 +1,6 @@
 #include "graphics/Graphics_Resources.h"
 
+#include "data/Data_Game.h"
 #include "graphics/Background_Main.h"
 #include "graphics/Font_Main.h"
 #include "graphics/Sprite_Main.h"

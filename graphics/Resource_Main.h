@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "data/Data_Game.h"
+#include "data/Data_Resource.h"
 #include "data/Data_Text.h"
 
 inline const std::u16string kUndefinedName = u"<undefined>";

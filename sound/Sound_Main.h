@@ -4,7 +4,7 @@
 // delete at run time.
 #include <string>
 
-#include "data/Data_Game.h"
+#include "data/Data_Resource.h"
 #include "sound/Sound_Class.h"
 
 // Life of one sound on the playback layer.
