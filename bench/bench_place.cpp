@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "data/Data_Game.h"
+#include "runner/Run_GameData.h"
 #include "graphics/Graphics_Resources.h"
 #include "script/Code_Function.h"
 #include "runner/Run_Libraries.h"

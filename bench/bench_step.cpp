@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "data/Data_Game.h"
+#include "runner/Run_GameData.h"
 #include "graphics/Graphics_Resources.h"
 #include "runner/Run_Main.h"
 #include "runner/Run_Libraries.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "data/Data_Game.h"
+#include "runner/Run_GameData.h"
 #include "graphics/Graphics_Device.h"
 #include "graphics/Graphics_Resources.h"
 #include "graphics/Graphics_Room.h"

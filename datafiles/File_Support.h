@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/Data_Text.h"
+
 // File names split at "\" and the drive colon ("/" is not a separator here).
 std::u16string FileNameName(const std::u16string& name);
 std::u16string FileNamePath(const std::u16string& name);
@@ -20,10 +22,7 @@ std::u16string IniRealText(double x);
 // The lenient number reader of INI values ("2,5" is 2.5, "abc" is 0).
 double IniTextToReal(const std::u16string& text);
 
-// Text files are read as UTF-8 when they are valid UTF-8 and as Latin-1
-// otherwise (files written on the old system), and written as UTF-8.
-std::u16string TextFromFileBytes(std::string_view bytes);
-std::string TextToFileBytes(const std::u16string& text);
+// TextFromFileBytes and TextToFileBytes are in data/Data_Text.h.
 
 // Matches a name against a mask with "*" and "?", without regard to case;
 // "*.*" matches every name, as it did on the old system.

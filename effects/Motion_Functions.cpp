@@ -1,12 +1,12 @@
 // Script functions of motion planning: grids and the potential-field
 // settings here, the functions that need instances in Motion_Instance.
+#include "effects/Function_Motion.h"
 #include "effects/Motion_Grid.h"
 #include "effects/Motion_Potential.h"
 #include "script/Function_Handler.h"
 #include "script/Function_Math.h"
 #include "world/Path_Main.h"
 
-void RegisterMotionPlanningFunctions();
 void RegisterMotionInstanceFunctions();
 
 namespace {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "data/Data_Game.h"
+#include "runner/Run_GameData.h"
 #include "tools/pack/Pack_Game.h"
 
 namespace {

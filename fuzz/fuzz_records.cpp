@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "data/Data_Game.h"
+#include "runner/Run_GameData.h"
 #include "data/BM32_BMP.h"
 
 namespace {

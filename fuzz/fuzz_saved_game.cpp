@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "data/Data_Game.h"
+#include "runner/Run_GameData.h"
 #include "runner/Run_Save.h"
 #include "world/World_Game.h"
 

@@ -5,6 +5,7 @@
 #include "data/Data_Text.h"
 #include "data/BM32_Color.h"
 #include "graphics/Graphics_Device.h"
+#include "graphics/Graphics_Path.h"
 #include "graphics/Graphics_Screenshot.h"
 #include "graphics/Graphics_Surface.h"
 #include "graphics/Graphics_Texture.h"
@@ -14,6 +15,7 @@
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
 #include "script/Code_Variable.h"
+#include "world/World_Hooks.h"
 
 namespace {
 #define FN [](CInstance*, CInstance*, int argc, RValue* a, RValue& r)
@@ -214,4 +216,5 @@ void RegisterGraphicsFunctions() {
   RegisterSurfaceReading();
   RegisterImageDrawFunctions();
   RegisterTransitionFunctions();
+  WorldHooks().h_draw_path = PathDraw;
 }

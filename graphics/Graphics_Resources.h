@@ -1,11 +1,16 @@
 #pragma once
 // The picture resources of the running game as a whole: sprites, backgrounds
 // and fonts.
-class CGameData;
+#include "data/Data_Resource.h"
+
+class CSprite;
+class CBackground;
+class CFont;
 
 // The loaded game's sprite, background and font tables become the run-time
 // tables (the game data keeps none of them).
-void ResourcesTakeFrom(CGameData& game);
+void ResourcesTakeFrom(CResourceTable<CSprite>& sprites, CResourceTable<CBackground>& backgrounds,
+                       CResourceTable<CFont>& fonts);
 // Textures for every background, then every sprite, then every font; after
 // the device exists.
 void ResourcesInitTextures();

@@ -7,6 +7,7 @@
 #include "graphics/Graphics_Display.h"
 #include "graphics/Graphics_Util.h"
 #include "platform/Platform_Window.h"
+#include "world/World_Hooks.h"
 
 double RegionFactor(int cw, int ch, int W, int H, double scale) {
   if (scale > 0) return scale;
@@ -82,8 +83,20 @@ bool PortRoomToRegion(const RViewPort& p, double x, double y, double& rx, double
   return true;
 }
 
-CGraphicsWindow& GameWindow() {
+namespace {
+void ViewsMouseOfGameWindow(double& x, double& y) { GameWindow().ViewsMouse(x, y); }
+
+CGraphicsWindow* MakeGameWindow() {
   static CGraphicsWindow window;
+  // The world's waits and mouse go through the window once there is one.
+  WorldHooks().h_process_messages = ProcessWindowMessages;
+  WorldHooks().h_views_mouse = ViewsMouseOfGameWindow;
+  return &window;
+}
+}  // namespace
+
+CGraphicsWindow& GameWindow() {
+  static CGraphicsWindow& window = *MakeGameWindow();
   return window;
 }
 

@@ -7,7 +7,7 @@
 #include "data/BM32_Ops.h"
 #include "data/BM32_Stored.h"
 #include "graphics/Graphics_Texture.h"
-#include "graphics/Sprite_Collision.h"
+#include "world/Sprite_Collision.h"
 #include "graphics/Sprite_File.h"
 #include "graphics/Sprite_MaskStored.h"
 

@@ -12,16 +12,12 @@
 
 #include "data/Data_Stream.h"
 #include "data/BM32_Bitmap.h"
-#include "graphics/Sprite_Mask.h"
+#include "world/Sprite_Mask.h"
+#include "world/World_Hooks.h"
 
-class CSprite {
+class CSprite : public CSpriteShape {
  public:
-  int i_numb = 0;  // number of images
   std::vector<TBitmap32> i_bitmap;
-  int i_xorig = 0, i_yorig = 0;
-  RRect i_bbox;  // union of the masks' boxes, in image pixels
-  std::vector<TMask> i_mask;  // one per image with i_sepmasks, else one; none without images
-  bool i_sepmasks = false;
   std::vector<int> i_tex;  // texture per image, -1 none
 
   void Create() { Clear(); }

@@ -6,9 +6,20 @@
 
 #include "data/Data_Text.h"
 #include "platform/Platform_Window.h"
-#include "world/Input_State.h"
 
 namespace {
+class CDroppedInput final : public CInputSink {
+ public:
+  void KeyDown(int) override {}
+  void KeyUp(int) override {}
+  void CharTyped(char16_t) override {}
+  void ButtonDown(int) override {}
+  void ButtonUp(int) override {}
+  void Wheel(bool) override {}
+};
+CDroppedInput g_droppedInput;
+CInputSink* g_inputSink = &g_droppedInput;
+CInputSink& Sink() { return *g_inputSink; }
 uint64_t g_closeRequests = 0;
 uint32_t g_sentKeyEvent = 0;  // SDL event type of keys sent by the game, 0 until registered
 
@@ -150,17 +161,17 @@ char16_t ControlCharacter(int vk) {
 
 void DeliverKey(int vk, bool down) {
   if (!down) {
-    InputState().KeyUp(vk);
+    Sink().KeyUp(vk);
     return;
   }
-  InputState().KeyDown(vk);
+  Sink().KeyDown(vk);
   // The character follows its key, as a typed one would; it is the key's
   // own, whatever the key map makes of the key code.
-  if (char16_t ch = ControlCharacter(vk)) InputState().CharTyped(ch);
+  if (char16_t ch = ControlCharacter(vk)) Sink().CharTyped(ch);
 }
 
 void DeliverText(const char* utf8) {
-  for (char16_t ch : Utf8ToUtf16(utf8)) InputState().CharTyped(ch);
+  for (char16_t ch : Utf8ToUtf16(utf8)) Sink().CharTyped(ch);
 }
 
 bool HeadlessDriver() {
@@ -189,8 +200,8 @@ int ButtonFor(uint8_t sdlButton) {
 
 void DeliverWheel(const SDL_MouseWheelEvent& w) {
   int y = w.direction == SDL_MOUSEWHEEL_FLIPPED ? -w.y : w.y;
-  if (y > 0) InputState().Wheel(true);
-  else if (y < 0) InputState().Wheel(false);
+  if (y > 0) Sink().Wheel(true);
+  else if (y < 0) Sink().Wheel(false);
 }
 
 bool MouseCodeDirect(int vk, bool& down) {
@@ -207,6 +218,8 @@ bool MouseCodeDirect(int vk, bool& down) {
   return true;
 }
 }  // namespace
+
+void PlatformInputSetSink(CInputSink* sink) { g_inputSink = sink ? sink : &g_droppedInput; }
 
 int VirtualKeyFor(int scancode, int keycode, bool numlock) {
   if (keycode >= 'a' && keycode <= 'z') return 'A' + (keycode - 'a');
@@ -236,8 +249,8 @@ void PlatformInputHandleEvent(const SDL_Event& e) {
       NoteMousePosition(e.button.windowID, e.button.x, e.button.y);
       int b = ButtonFor(e.button.button);
       if (b == 0) break;
-      if (e.type == SDL_MOUSEBUTTONDOWN) InputState().ButtonDown(b);
-      else InputState().ButtonUp(b);
+      if (e.type == SDL_MOUSEBUTTONDOWN) Sink().ButtonDown(b);
+      else Sink().ButtonUp(b);
       break;
     }
     case SDL_MOUSEWHEEL: DeliverWheel(e.wheel); break;

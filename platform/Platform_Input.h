@@ -6,6 +6,23 @@
 
 union SDL_Event;
 
+// Where translated input goes. The world's input state is one; the platform
+// layer knows it only through this interface, so input flows up without the
+// platform depending on the game.
+class CInputSink {
+ public:
+  virtual ~CInputSink() = default;
+  virtual void KeyDown(int vk) = 0;
+  virtual void KeyUp(int vk) = 0;
+  virtual void CharTyped(char16_t ch) = 0;
+  // Buttons are 1 left, 2 right, 3 middle.
+  virtual void ButtonDown(int button) = 0;
+  virtual void ButtonUp(int button) = 0;
+  virtual void Wheel(bool up) = 0;
+};
+// Sets the receiver of input events; with none set, events are dropped.
+void PlatformInputSetSink(CInputSink* sink);
+
 // The virtual-key code of a key, or -1 for keys that have none.
 //
 // Positions, not characters, decide most codes, as they do on the desktop the

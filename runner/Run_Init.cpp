@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "data/Data_Game.h"
+#include "runner/Run_GameData.h"
 #include "data/Data_Text.h"
 #include "datafiles/File_Secure.h"
 #include "datafiles/Function_File.h"

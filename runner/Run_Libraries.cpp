@@ -39,6 +39,7 @@ constexpr void (*kLibraries[])() = {
     RegisterSoundFunctions,         // sound
     RegisterWorldFunctions,         // world: instances, rooms, game
     RegisterPathFunctions,          // world
+    RegisterMotionPlanningFunctions, // effects: steps, potential fields, grids
     RegisterTileFunctions,          // graphics
     RegisterGameFunctions,          // script: game and system
     RegisterPlacementFunctions,     // effects: motion and placement

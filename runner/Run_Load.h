@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/Data_Game.h"
+#include "runner/Run_GameData.h"
 
 // The loading display. The graphics side installs its drawing; until then nothing is shown.
 using TProgressHook = std::function<void(int percent, std::u16string_view text)>;

@@ -9,7 +9,7 @@
 
 #include "data/BM32_Bitmap.h"
 #include "platform/Platform_PictureWindow.h"
-#include "runner/Run_Settings.h"
+#include "data/Data_Settings.h"
 
 class TLoadForm {
  public:

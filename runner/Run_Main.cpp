@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "data/Data_Game.h"
+#include "runner/Run_GameData.h"
 #include "graphics/Graphics_Sync.h"
 #include "graphics/Graphics_Transition.h"
 #include "platform/Platform_Window.h"
@@ -255,7 +255,7 @@ void GameStart() {
   s.step_counter = 0;
   s.transition_kind = 0;
   RandomizeFromClock();
-  CGameData* game = WorldGame();
+  CGameData* game = RunningGame();
   if (game)
     for (const std::u16string& code : game->g_libinit)
       RunWithTemporary(code, u"COMPILATION ERROR in library initialization code", u"", true);
@@ -312,7 +312,7 @@ void StepOnce() {
 }
 
 void CloseButton() {
-  CGameData* game = WorldGame();
+  CGameData* game = RunningGame();
   if (!game) return;
   const RInputOverlayHooks& overlay = InputOverlayHooks();
   if (overlay.h_gameInfoShown && overlay.h_gameInfoShown()) {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "data/Data_Game.h"
+#include "runner/Run_GameData.h"
 #include "data/Data_Stream.h"
 #include "datafiles/File_Secure.h"
 #include "platform/Platform_File.h"

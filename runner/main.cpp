@@ -9,7 +9,7 @@
 #include "data/Data_Text.h"
 #include "datafiles/File_Secure.h"
 #include "datafiles/Function_File.h"
-#include "graphics/Graphics_Runner.h"
+#include "runner/Run_Graphics.h"
 #include "platform/Platform_MessageBox.h"
 #include "runner/Run_DemoBlock.h"
 #include "runner/Run_Init.h"

@@ -8,7 +8,7 @@
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"
 #include "script/Code_Script.h"
-#include "world/Instance_Class.h"
+#include "script/Code_World.h"
 
 namespace {
 
@@ -187,9 +187,9 @@ bool ConstantDefine(const std::u16string& rawname, const std::u16string& valuete
   }
   CCode code;
   code.Create(valuetext, true);
-  CInstance temp;
+  CInstance* blank = CodeWorld().BlankInstance();
   RValue value;
-  if (!code.Compile() || !ExecuteCodeValue(&temp, &temp, &code, value)) {
+  if (!code.Compile() || !ExecuteCodeValue(blank, blank, &code, value)) {
     ErrorClearFlag();
     ErrorMessageBox(u"Value for constant " + name + u"  is not valid.");
     return false;

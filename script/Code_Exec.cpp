@@ -13,7 +13,7 @@
 #include "script/Code_Settings.h"
 #include "script/Code_World.h"
 #include "script/Variable_Main.h"
-#include "world/Instance_Class.h"
+#include "script/Code_Instance.h"
 
 namespace {
 
@@ -184,13 +184,13 @@ RValue* StoredValue(RContext& cx, const RPlace& p) {
     case OBJ_LOCAL: v = LocalFind(cx, p); break;
     case OBJ_NONE:
       if (p.ind < VAR_USER_FIRST) return nullptr;
-      v = GlobalVarIsDeclared(p.ind) ? GlobalVars().Find(p.ind) : cx.self->i_vars.Find(p.ind);
+      v = GlobalVarIsDeclared(p.ind) ? GlobalVars().Find(p.ind) : Core(cx.self)->i_vars.Find(p.ind);
       break;
     case OBJ_GLOBAL: v = GlobalVars().Find(p.ind); break;
     case OBJ_SELF:
     case OBJ_OTHER:
       if (p.ind < VAR_USER_FIRST) return nullptr;
-      v = (p.obj == OBJ_SELF ? cx.self : cx.other)->i_vars.Find(p.ind);
+      v = Core(p.obj == OBJ_SELF ? cx.self : cx.other)->i_vars.Find(p.ind);
       break;
     default: return nullptr;
   }
@@ -223,7 +223,7 @@ int ReadSimple(RContext& cx, const RToken& n, RValue& out) {
     }
   } else if (n.ind >= VAR_USER_FIRST && (n.ind2 == OBJ_NONE || n.ind2 == OBJ_SELF)) {
     const RVariable* v = (n.ind2 == OBJ_NONE && GlobalVarIsDeclared(n.ind)) ? GlobalVars().Find(n.ind)
-                                                                            : cx.self->i_vars.Find(n.ind);
+                                                                            : Core(cx.self)->i_vars.Find(n.ind);
     if (v) {
       out = v->simplevalue;
       return RES_OK;
@@ -453,7 +453,7 @@ int WithBody(RContext& cx, CInstance* inst, const RToken& body) {
   int32_t count = all ? w.InstanceCount() : w.ObjectInstanceCount(object);
   for (int32_t i = 0; i < count; ++i) {
     CInstance* inst = all ? w.InstanceAt(i) : w.ObjectInstanceAt(object, i);
-    if (!inst || inst->i_marked) continue;
+    if (!inst || Core(inst)->i_marked) continue;
     int r = WithBody(cx, inst, body);
     if (r == RES_BREAK) return RES_OK;
     if (r != RES_OK && r != RES_CONTINUE) return r;
@@ -477,7 +477,7 @@ int WithBody(RContext& cx, CInstance* inst, const RToken& body) {
     default:
       if (id >= 100000) {
         CInstance* inst = CodeWorld().InstanceFind(id);
-        return inst && !inst->i_marked ? WithOnce(cx, inst, body) : RES_OK;
+        return inst && !Core(inst)->i_marked ? WithOnce(cx, inst, body) : RES_OK;
       }
       return WithEach(cx, id, body);
   }

@@ -2,7 +2,7 @@
 
 #include "script/Code_Operator.h"
 #include "script/Code_Script.h"
-#include "world/Instance_Class.h"
+#include "script/Code_Instance.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ inline RVariable* PlainVar(const RFastNode& x, RExecContext& cx, bool create) {
     if (create) v.ind = x.ind;
     return v.ind >= 0 ? &v : nullptr;
   }
-  CVariableList& list = x.obj == OBJ_NONE && GlobalVarIsDeclared(x.ind) ? GlobalVars() : cx.self->i_vars;
+  CVariableList& list = x.obj == OBJ_NONE && GlobalVarIsDeclared(x.ind) ? GlobalVars() : Core(cx.self)->i_vars;
   return create ? &list.FindOrAddHinted(x.ind, x.hint) : list.FindHinted(x.ind, x.hint);
 }
 

@@ -17,6 +17,11 @@ class CCodeWorld {
   // Instances of an object and of every object derived from it, in list order.
   virtual int32_t ObjectInstanceCount(int32_t object) = 0;
   virtual CInstance* ObjectInstanceAt(int32_t object, int32_t position) = 0;
+  // A fresh instance with every default, in no room, for code run outside
+  // any instance (the values of constants). Valid until the next call. The
+  // default has only the interpreter's part of an instance, which is all
+  // there is to see until the world registers its instance variables.
+  virtual CInstance* BlankInstance();
 };
 
 CCodeWorld& CodeWorld();

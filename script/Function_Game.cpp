@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "datafiles/File_Support.h"
+#include "data/Data_Text.h"
 #include "platform/Platform_Path.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"

@@ -19,7 +19,7 @@
 #include "script/Code_Settings.h"
 #include "script/Code_Variable.h"
 #include "script/Code_World.h"
-#include "world/Instance_Class.h"
+#include "script/Code_Instance.h"
 
 namespace {
 
@@ -167,13 +167,13 @@ bool ErrorLastSet(CInstance*, int32_t, const RValue& v) {
   return true;
 }
 bool VersionGet(CInstance*, int32_t, RValue& v) { return Real(v, 810); }
-bool IdGet(CInstance* inst, int32_t, RValue& v) { return Real(v, inst->i_id); }
-bool ObjectIndexGet(CInstance* inst, int32_t, RValue& v) { return Real(v, inst->i_object_index); }
+bool IdGet(CInstance* inst, int32_t, RValue& v) { return Real(v, Core(inst)->i_id); }
+bool ObjectIndexGet(CInstance* inst, int32_t, RValue& v) { return Real(v, Core(inst)->i_object_index); }
 bool InstanceCountGet(CInstance*, int32_t, RValue& v) { return Real(v, CodeWorld().InstanceCount()); }
 bool InstanceIdGet(CInstance*, int32_t arrind, RValue& v) {
   CCodeWorld& w = CodeWorld();
   CInstance* inst = arrind >= 0 && arrind < w.InstanceCount() ? w.InstanceAt(arrind) : nullptr;
-  return Real(v, inst ? inst->i_id : -4);
+  return Real(v, inst ? Core(inst)->i_id : -4);
 }
 bool EventTypeGet(CInstance*, int32_t, RValue& v) { return Real(v, ErrorPlace().p_event_type); }
 bool EventNumberGet(CInstance*, int32_t, RValue& v) { return Real(v, ErrorPlace().p_event_number); }

@@ -2,7 +2,7 @@
 
 #include "script/Code_Variable.h"
 #include "script/Code_World.h"
-#include "world/Instance_Class.h"
+#include "script/Code_Instance.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ class CEmptyWorld : public CCodeWorld {
 CEmptyWorld g_empty_world;
 CCodeWorld* g_world = &g_empty_world;
 
-bool Live(const CInstance* inst) { return inst && !inst->i_marked; }
+bool Live(const CInstance* inst) { return inst && !Core(inst)->i_marked; }
 
 CInstance* FirstOf(int32_t number) {
   CCodeWorld& w = CodeWorld();
@@ -43,17 +43,23 @@ CInstance* FirstOf(int32_t number) {
 }  // namespace
 
 CCodeWorld& CodeWorld() { return *g_world; }
+CInstance* CCodeWorld::BlankInstance() {
+  static CInstanceCore blank;
+  blank = CInstanceCore();
+  return reinterpret_cast<CInstance*>(&blank);
+}
+
 void CodeWorldSet(CCodeWorld* world) { g_world = world ? world : &g_empty_world; }
 
 bool InstanceVarGet(CInstance* instance, int32_t ind, int32_t arrind, RValue& value) {
-  if (ind > VAR_BUILTIN_LAST) return instance->i_vars.GetVar(ind, arrind, value);
+  if (ind > VAR_BUILTIN_LAST) return Core(instance)->i_vars.GetVar(ind, arrind, value);
   const RBuiltinVar* b = BuiltinVarGet(ind);
   return b && b->b_get && b->b_get(instance, arrind, value);
 }
 
 bool InstanceVarSet(CInstance* instance, int32_t ind, int32_t arrind, const RValue& value) {
   if (ind > VAR_BUILTIN_LAST) {
-    instance->i_vars.SetVar(ind, arrind, value);
+    Core(instance)->i_vars.SetVar(ind, arrind, value);
     return true;
   }
   const RBuiltinVar* b = BuiltinVarGet(ind);

@@ -1,8 +1,8 @@
 #include "world/Input_Functions.h"
 
-#include "graphics/Graphics_Window.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Input.h"
+#include "platform/Platform_Window.h"
 #include "script/Code_Error.h"
 #include "script/Code_Operator.h"
 #include "script/Code_Variable.h"
@@ -10,12 +10,23 @@
 #include "script/Function_Math.h"
 #include "world/Input_Joystick.h"
 #include "world/Input_State.h"
+#include "world/World_Hooks.h"
 
 namespace {
 constexpr int WAIT_SLEEP_MS = 50;
 
 int Int(const RValue* a, int i) { return RoundInt32(a[i].val); }
 void SetBool(RValue& r, bool b) { r.SetReal(b ? 1 : 0); }
+
+void ProcessWindowMessages() {
+  if (auto process = WorldHooks().h_process_messages) process();
+  else PumpMessages();
+}
+
+void ViewsMouse(double& x, double& y) {
+  x = y = 0;
+  if (auto mouse = WorldHooks().h_views_mouse) mouse(x, y);
+}
 
 bool StateOf(EInputPhase phase, int key) {
   const CInputState& s = InputState();
@@ -191,18 +202,18 @@ void InputStepFocus() {
 
 void InputStepMouse() {
   double x, y;
-  GameWindow().ViewsMouse(x, y);
+  ViewsMouse(x, y);
   InputState().MouseAdvance(x, y);
 }
 
 bool MouseXGet(CInstance*, int32_t, RValue& v) {
   double x, y;
-  GameWindow().ViewsMouse(x, y);
+  ViewsMouse(x, y);
   return GetReal(v, x);
 }
 bool MouseYGet(CInstance*, int32_t, RValue& v) {
   double x, y;
-  GameWindow().ViewsMouse(x, y);
+  ViewsMouse(x, y);
   return GetReal(v, y);
 }
 bool MouseButtonGet(CInstance*, int32_t, RValue& v) { return GetReal(v, InputState().in_currentButton); }

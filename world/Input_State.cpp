@@ -23,9 +23,17 @@ RInputOverlayHooks& InputOverlayHooks() {
 }
 
 CInputState& InputState() {
-  static CInputState state;
+  static CInputState& state = *[] {
+    static CInputState s;
+    PlatformInputSetSink(&s);
+    return &s;
+  }();
   return state;
 }
+namespace {
+// Exists at load time, so no event reaches the platform before its receiver.
+[[maybe_unused]] CInputState& g_inputAtLoad = InputState();
+}  // namespace
 
 void ClearInput() { InputState().ClearInput(); }
 void ClearPressed() { InputState().ClearPressed(); }

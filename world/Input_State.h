@@ -5,20 +5,22 @@
 // mouse buttons are 1 left, 2 right, 3 middle.
 #include <string>
 
+#include "platform/Platform_Input.h"
+
 constexpr int INPUT_KEY_COUNT = 256;
 constexpr int INPUT_BUTTON_COUNT = 3;
 // Typed text keeps this many characters before a new one is added.
 constexpr size_t INPUT_STRING_LIMIT = 1024;
 
-class CInputState {
+class CInputState final : public CInputSink {
  public:
   // ---- handlers of the window's events ----
-  void KeyDown(int code);
-  void KeyUp(int code);
-  void CharTyped(char16_t ch);
-  void ButtonDown(int button);
-  void ButtonUp(int button);
-  void Wheel(bool up);
+  void KeyDown(int code) override;
+  void KeyUp(int code) override;
+  void CharTyped(char16_t ch) override;
+  void ButtonDown(int button) override;
+  void ButtonUp(int button) override;
+  void Wheel(bool up) override;
 
   // ---- clearing ----
   void ClearInput();
@@ -71,7 +73,8 @@ class CInputState {
   CInputState() { UnsetMap(); }
 };
 
-// The one input state of the process.
+// The one input state of the process; it receives the platform's input
+// events from the moment it exists, which is when this program loads.
 CInputState& InputState();
 
 // Shorthands for the places that clear input (room entry, dialogs, errors,

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/Sprite_Class.h"
-#include "graphics/Sprite_Collision.h"
+#include "world/Sprite_Collision.h"
 #include "world/Instance_Path.h"
 #include "world/Object_Class.h"
 #include "world/World_Game.h"
+#include "world/World_Hooks.h"
 
 namespace {
 constexpr double kPi = 3.1415926535897932385;
@@ -30,7 +30,7 @@ struct RPrecise {
 };
 
 bool PreciseFor(const CInstance& inst, RPrecise& p) {
-  const CSprite* s = SpriteGetForCollision(inst.MaskSprite());
+  const CSpriteShape* s = SpriteGetForCollision(inst.MaskSprite());
   if (!s || s->i_numb <= 0) return false;
   p.mask = MaskForImage(s->i_mask, s->i_sepmasks, static_cast<int>(std::floor(inst.i_imageindex)));
   if (!p.mask) return false;

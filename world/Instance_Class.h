@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "script/Code_Variable.h"
+#include "script/Code_Instance.h"
 #include "world/Instance_Index.h"
 
 struct RBox {
@@ -16,11 +16,10 @@ struct RBox {
 
 class CObject;
 
-class CInstance {
+class CInstance : public CInstanceCore {
  public:
   static constexpr int kAlarms = 12;
 
-  int32_t i_id = 0;
   int32_t i_spriteindex = -1;
   double i_imageindex = 0;
   double i_imagespeed = 1;
@@ -43,11 +42,8 @@ class CInstance {
   bool i_visible = true;
   bool i_solid = false;
   bool i_persistent = false;
-  int32_t i_object_index = -1;
   const CObject* i_object = nullptr;
   std::array<int32_t, kAlarms> i_timer{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-  CVariableList i_vars;
-  bool i_marked = false;  // destroyed: skipped by every lookup until it is removed
   bool i_deactivated = false;
   int32_t i_pathindex = -1;
   double i_pathposition = 0, i_pathpositionprevious = 0;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/Graphics_Device.h"
-#include "graphics/Graphics_Draw.h"
 
 namespace {
 constexpr int32_t kPathVersion = 530;
@@ -289,13 +287,4 @@ std::vector<TPathStrip> CPath::DrawStrips(double x, double y, bool absolute) con
     if (k > 0 && k % kStripSegments == 0 && k < n) strips.push_back(TPathStrip{strips.back().back()});
   }
   return strips;
-}
-
-void CPath::Draw(double x, double y, bool absolute) const {
-  const uint32_t colour = DrawCurrentColour();
-  for (const TPathStrip& strip : DrawStrips(x, y, absolute)) {
-    PrimitiveBegin(PRIM_LINESTRIP, -1);
-    for (auto [px, py] : strip) PrimitiveVertex(px, py, colour, 0, 0);
-    PrimitiveEnd();
-  }
 }

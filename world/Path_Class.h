@@ -77,10 +77,8 @@ class CPath {
   void Shift(double dx, double dy);
   void Append(const CPath* other);
 
-  // The strips Draw sends to the device, in room coordinates.
+  // The line strips that draw the path, in room coordinates.
   std::vector<TPathStrip> DrawStrips(double x, double y, bool absolute) const;
-  // Draws in the current drawing colour and alpha.
-  void Draw(double x, double y, bool absolute) const;
 
   void PathRebuild();
 

@@ -1,10 +1,8 @@
 // Script functions over the path table and its paths.
-#include "graphics/Graphics_Draw.h"
 #include "script/Function_Handler.h"
 #include "script/Function_Math.h"
 #include "world/Path_Main.h"
-
-void RegisterMotionPlanningFunctions();
+#include "world/World_Hooks.h"
 
 namespace {
 
@@ -97,8 +95,9 @@ void RegisterPathFunctions() {
   RegisterTable();
   RegisterEditing();
   Reg("draw_path", QL_HANDLER {
-    if (CPath* p = Path(a[0])) p->Draw(a[1].val, a[2].val, Flag(a[3]));
+    if (CPath* p = Path(a[0])) {
+      if (auto draw = WorldHooks().h_draw_path) draw(*p, a[1].val, a[2].val, Flag(a[3]));
+    }
     else ReportError("Trying to drawn non-existing path.");
   }, 4);
-  RegisterMotionPlanningFunctions();
 }

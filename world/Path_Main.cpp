@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "data/Data_Game.h"
+#include "world/World_Data.h"
 #include "data/Data_Text.h"
 
 namespace {
@@ -59,7 +59,7 @@ bool PathLoadAll(CStream& str) {
   return true;
 }
 
-void PathAdoptAll(CGameData& game) {
+void PathAdoptAll(CWorldData& game) {
   PathClearAll();
   RPathTable& t = Table();
   t.paths = std::move(game.g_paths.s_items);

@@ -6,13 +6,13 @@
 #include "data/Data_Stream.h"
 #include "world/Path_Class.h"
 
-class CGameData;
+class CWorldData;
 
 void PathClearAll();
 // Reads the paths section of a game; false on a wrong version or a damaged entry.
 bool PathLoadAll(CStream& str);
 // Takes over the paths of a loaded game (the game's own table is left empty).
-void PathAdoptAll(CGameData& game);
+void PathAdoptAll(CWorldData& game);
 
 int PathCount();
 bool PathExists(int index);

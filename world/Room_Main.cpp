@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "data/Data_Game.h"
+#include "world/World_Data.h"
 #include "script/Code_Error.h"
 #include "world/Object_Class.h"
 #include "world/World_Game.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/Platform_Joystick.h"
-#include "runner/Run_Settings.h"
+#include "data/Data_Settings.h"
 #include "world/Event_Perform.h"
 #include "world/Input_Functions.h"
 #include "world/Input_Joystick.h"
@@ -15,7 +15,7 @@
 #include "world/Room_Main.h"
 #include "world/TimeLine_Main.h"
 #include "world/World_Game.h"
-#include "data/Data_Game.h"
+#include "world/World_Data.h"
 
 namespace {
 

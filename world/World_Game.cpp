@@ -1,10 +1,10 @@
 #include "world/World_Game.h"
 
-#include "data/Data_Game.h"
-#include "graphics/Sprite_Main.h"
+#include "world/World_Data.h"
+#include "world/World_Hooks.h"
 
 namespace {
-CGameData* g_game = nullptr;
+CWorldData* g_game = nullptr;
 
 template <class T>
 T* Entry(CResourceTable<T>* table, int32_t index) {
@@ -18,8 +18,8 @@ std::u16string Name(const CResourceTable<T>* table, int32_t index) {
 }
 }  // namespace
 
-void WorldSetGame(CGameData* game) { g_game = game; }
-CGameData* WorldGame() { return g_game; }
+void WorldSetGame(CWorldData* game) { g_game = game; }
+CWorldData* WorldGame() { return g_game; }
 
 int32_t ObjectCount() { return g_game ? g_game->g_objects.Count() : 0; }
 const CObject* ObjectGet(int32_t index) { return g_game ? Entry(&g_game->g_objects, index) : nullptr; }
@@ -37,17 +37,29 @@ std::u16string TriggerGetName(int32_t index) {
   return t ? t->i_name : u"<Deleted>";
 }
 
-bool SpriteExists(int32_t index) { return Sprites().Exists(index); }
+RWorldHooks& WorldHooks() {
+  static RWorldHooks hooks;
+  return hooks;
+}
+
+bool SpriteExists(int32_t index) { return SpriteGetForCollision(index) != nullptr; }
 int SpriteImageCount(int32_t index) {
-  const CSprite* s = SpriteGetForCollision(index);
+  const CSpriteShape* s = SpriteGetForCollision(index);
   return s ? s->i_numb : 0;
 }
 bool SpriteBoxAndOrigin(int32_t index, RRect& box, int& xorig, int& yorig) {
-  const CSprite* s = SpriteGetForCollision(index);
+  const CSpriteShape* s = SpriteGetForCollision(index);
   if (!s) return false;
   box = s->i_bbox;
   xorig = s->i_xorig;
   yorig = s->i_yorig;
   return true;
 }
-const CSprite* SpriteGetForCollision(int32_t index) { return Sprites().Get(index); }
+const CSpriteShape* SpriteGetForCollision(int32_t index) {
+  auto sprite = WorldHooks().h_sprite;
+  return sprite ? sprite(index) : nullptr;
+}
+void SpriteSize(const CSpriteShape& sprite, int& width, int& height) {
+  width = height = 1;
+  if (auto size = WorldHooks().h_sprite_size) size(sprite, width, height);
+}

@@ -5,16 +5,16 @@
 #include <cstdint>
 #include <string>
 
-class CGameData;
+class CWorldData;
 class CObject;
-class CSprite;
+class CSpriteShape;
 class CTimeLine;
 class CTrigger;
 class CRoom;
 struct RRect;
 
-void WorldSetGame(CGameData* game);
-CGameData* WorldGame();
+void WorldSetGame(CWorldData* game);
+CWorldData* WorldGame();
 
 int32_t ObjectCount();
 const CObject* ObjectGet(int32_t index);
@@ -34,4 +34,6 @@ bool SpriteExists(int32_t index);
 int SpriteImageCount(int32_t index);
 // Box (image pixels) and origin of a sprite; false when it does not exist.
 bool SpriteBoxAndOrigin(int32_t index, RRect& box, int& xorig, int& yorig);
-const CSprite* SpriteGetForCollision(int32_t index);
+const CSpriteShape* SpriteGetForCollision(int32_t index);
+// The size of the sprite's first image (1 x 1 without images or graphics).
+void SpriteSize(const CSpriteShape& sprite, int& width, int& height);

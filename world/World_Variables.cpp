@@ -5,13 +5,14 @@
 #include <cmath>
 #include <type_traits>
 
-#include "data/Data_Game.h"
+#include "world/World_Data.h"
 #include "script/Code_Error.h"
 #include "script/Code_Variable.h"
 #include "script/Code_World.h"
 #include "world/Event_Perform.h"
 #include "world/Room_Main.h"
 #include "world/World_Game.h"
+#include "world/World_Hooks.h"
 
 namespace {
 
@@ -46,7 +47,17 @@ int32_t Clamp(int32_t arrind, int32_t range) { return arrind >= 0 && arrind < ra
         return true;                                                                                  \
       })
 
-const CSprite* Sprite(const CInstance* i) { return SpriteGetForCollision(i->i_spriteindex); }
+const CSpriteShape* Sprite(const CInstance* i) { return SpriteGetForCollision(i->i_spriteindex); }
+int SpriteWidth(const CSpriteShape& s) {
+  int w, h;
+  SpriteSize(s, w, h);
+  return w;
+}
+int SpriteHeight(const CSpriteShape& s) {
+  int w, h;
+  SpriteSize(s, w, h);
+  return h;
+}
 
 void BindInstanceVariables() {
   IVAR("x", i->i_x, i->SetPosition(Num(v), i->i_y));
@@ -85,8 +96,8 @@ void BindInstanceVariables() {
   IVAR("image_single", i->i_imagespeed != 0 ? -1.0 : i->i_imageindex,
        if (Num(v) < 0) i->i_imagespeed = 1; else { i->i_imagespeed = 0; i->i_imageindex = Num(v); });
   IGET("image_number", i->Getimagenumber());
-  IGET("sprite_width", Sprite(i) ? Sprite(i)->GetWidth() * i->i_imagescalex : 0);
-  IGET("sprite_height", Sprite(i) ? Sprite(i)->GetHeight() * i->i_imagescaley : 0);
+  IGET("sprite_width", Sprite(i) ? SpriteWidth(*Sprite(i)) * i->i_imagescalex : 0);
+  IGET("sprite_height", Sprite(i) ? SpriteHeight(*Sprite(i)) * i->i_imagescaley : 0);
   IGET("sprite_xoffset", Sprite(i) ? Sprite(i)->i_xorig : 0);
   IGET("sprite_yoffset", Sprite(i) ? Sprite(i)->i_yorig : 0);
   IVAR("image_xscale", i->i_imagescalex, i->Setimagescalex(Num(v)));
@@ -267,6 +278,11 @@ class CRoomWorld : public CCodeWorld {
   }
   CInstance* ObjectInstanceAt(int32_t o, int32_t p) override {
     return CurrentRoom() ? CurrentRoom()->Obj_Instance_Recursive(o, p) : nullptr;
+  }
+  CInstance* BlankInstance() override {
+    static CInstance blank;
+    blank = CInstance();
+    return &blank;
   }
 };
 

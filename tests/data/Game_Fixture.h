@@ -2,7 +2,7 @@
 // A small game that uses every resource kind and every optional stored field.
 #include <cstring>
 
-#include "data/Data_Game.h"
+#include "runner/Run_GameData.h"
 
 inline TBitmap32 FixtureBitmap(int w, int h, uint8_t seed) {
   TBitmap32 bm(w, h);

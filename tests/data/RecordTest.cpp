@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "data/Data_Game.h"
+#include "runner/Run_GameData.h"
 #include "data/BM32_Stored.h"
 #include "graphics/Sprite_MaskStored.h"
 #include "tests/data/Game_Fixture.h"

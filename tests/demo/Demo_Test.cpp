@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "data/Data_Game.h"
+#include "runner/Run_GameData.h"
 #include "graphics/Graphics_Device.h"
-#include "graphics/Graphics_Runner.h"
+#include "runner/Run_Graphics.h"
 #include "runner/Run_Init.h"
 #include "runner/Run_Load.h"
 #include "runner/Run_Main.h"

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "data/Data_Game.h"
+#include "runner/Run_GameData.h"
 #include "tests/data/Game_Fixture.h"
 
 // A code action (kind 7) with the code as its only argument.

@@ -1,4 +1,4 @@
-#include "graphics/Sprite_Collision.h"
+#include "world/Sprite_Collision.h"
 
 #include "GraphicsTestUtil.h"
 

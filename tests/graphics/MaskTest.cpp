@@ -1,4 +1,4 @@
-#include "graphics/Sprite_Mask.h"
+#include "world/Sprite_Mask.h"
 
 #include "GraphicsTestUtil.h"
 

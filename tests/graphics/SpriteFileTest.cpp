@@ -2,7 +2,7 @@
 
 #include "GraphicsTestUtil.h"
 #include "data/Data_Stream.h"
-#include "graphics/Sprite_Mask.h"
+#include "world/Sprite_Mask.h"
 
 namespace {
 

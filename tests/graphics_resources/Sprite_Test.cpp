@@ -2,7 +2,7 @@
 // images and the bitmap conversions.
 #include "Resource_Fixture.h"
 
-#include "data/Data_Game.h"
+#include "runner/Run_GameData.h"
 #include "graphics/Graphics_Resources.h"
 #include "graphics/Graphics_Texture.h"
 

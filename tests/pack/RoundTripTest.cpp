@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "graphics/Sprite_Mask.h"
+#include "world/Sprite_Mask.h"
 #include "tests/data/Game_Fixture.h"
 #include "tests/pack/PackTestUtil.h"
 #include "tools/pack/Pack_Game.h"

@@ -1,7 +1,7 @@
 // The path table, its loading, and the path functions of scripts.
 #include <gtest/gtest.h>
 
-#include "data/Data_Game.h"
+#include "runner/Run_GameData.h"
 #include "tests/script_functions/Call.h"
 #include "world/Path_Main.h"
 

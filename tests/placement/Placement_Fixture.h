@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "data/Data_Game.h"
+#include "runner/Run_GameData.h"
 #include "data/Data_Text.h"
 #include "graphics/Graphics_Resources.h"
 #include "script/Code_Error.h"

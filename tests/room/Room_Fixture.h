@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../graphics_device/Device_Fixture.h"
-#include "data/Data_Game.h"
+#include "runner/Run_GameData.h"
 #include "graphics/Graphics_Resources.h"
 #include "graphics/Graphics_Room.h"
 #include "graphics/Graphics_Window.h"

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "graphics/Graphics_Runner.h"
-#include "runner/Run_Settings.h"
+#include "runner/Run_Graphics.h"
+#include "data/Data_Settings.h"
 #include "tests/common/Reference_Image.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "data/Data_Game.h"
+#include "runner/Run_GameData.h"
 #include "graphics/Graphics_Device.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Resources.h"

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "data/Data_Game.h"
+#include "runner/Run_GameData.h"
 #include "data/Data_Text.h"
 #include "runner/Run_Helper.h"
 #include "runner/Run_Init.h"

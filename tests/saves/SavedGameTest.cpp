@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "data/Data_Game.h"
+#include "runner/Run_GameData.h"
 #include "data/Data_Stream.h"
 #include "datafiles/File_Secure.h"
 #include "platform/Platform_File.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "data/Data_Game.h"
+#include "runner/Run_GameData.h"
 #include "graphics/Graphics_Resources.h"
 #include "script/Code_Error.h"
 #include "runner/Run_Libraries.h"
@@ -305,3 +305,15 @@ TEST_F(World, RegionDeactivationByPosition) {
 }
 
 }  // namespace
+
+// The interpreter reaches an instance's id, variables and destroyed flag
+// through its own part of the instance, without the world's headers; that
+// part must sit at the very start of every instance.
+TEST(InstanceLayout, InterpreterPartIsAtTheStart) {
+  CInstance inst;
+  inst.i_id = 100123;
+  CInstanceCore* core = &inst;
+  EXPECT_EQ(static_cast<void*>(core), static_cast<void*>(&inst));
+  EXPECT_EQ(Core(&inst), core);
+  EXPECT_EQ(Core(&inst)->i_id, 100123);
+}

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "data/Data_Game.h"
+#include "runner/Run_GameData.h"
 
 // A piece of script code of a project with the file it lives in; compiler messages
 // give lines and columns within that file.

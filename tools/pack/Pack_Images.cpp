@@ -3,7 +3,7 @@
 
 #include "data/Data_Text.h"
 #include "graphics/Font_Render.h"
-#include "graphics/Sprite_Mask.h"
+#include "world/Sprite_Mask.h"
 #include "tools/pack/Pack_Kinds.h"
 
 namespace {

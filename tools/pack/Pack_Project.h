@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "data/Data_Game.h"
+#include "runner/Run_GameData.h"
 #include "tools/pack/Pack_Game.h"
 #include "tools/pack/Pack_Json.h"
 

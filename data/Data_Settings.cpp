@@ -1,4 +1,4 @@
-#include "runner/Run_Settings.h"
+#include "data/Data_Settings.h"
 
 namespace {
 constexpr int32_t kSettingsVersion = 800;

@@ -1,8 +1,8 @@
-#include "graphics/Graphics_Runner.h"
+#include "runner/Run_Graphics.h"
 
 #include <string_view>
 
-#include "data/Data_Game.h"
+#include "runner/Run_GameData.h"
 #include "graphics/Graphics_Device.h"
 #include "graphics/Graphics_Display.h"
 #include "graphics/Graphics_Resources.h"

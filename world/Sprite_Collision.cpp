@@ -1,5 +1,5 @@
 // Precise collision tests over collision masks.
-#include "graphics/Sprite_Collision.h"
+#include "world/Sprite_Collision.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "data/Data_Game.h"
+#include "runner/Run_GameData.h"
 
 namespace {
 

@@ -9,27 +9,17 @@
 #include <string_view>
 #include <vector>
 
-#include "data/Data_Resource.h"
 #include "data/Data_Stream.h"
 #include "dialogs/Help_Info.h"
 #include "extensions/Extension_Class.h"
 #include "graphics/Background_Class.h"
 #include "graphics/Font_Class.h"
+#include "graphics/Graphics_Resources.h"
 #include "graphics/Sprite_Class.h"
 #include "runner/Run_DataFile.h"
-#include "runner/Run_Settings.h"
-#include "script/Script_Class.h"
+#include "world/World_Data.h"
+#include "world/World_Game.h"
 #include "sound/Sound_Class.h"
-#include "world/Object_Class.h"
-#include "world/Path_Class.h"
-#include "world/Room_Class.h"
-#include "world/TimeLine_Class.h"
-#include "world/Trigger_Class.h"
-
-struct RConstant {
-  std::u16string name;
-  std::u16string value;  // source text of the value
-};
 
 // What a block reader reports when it does not throw.
 enum class ELoadStatus {
@@ -47,42 +37,29 @@ struct RLoadHooks {
   std::function<bool(std::u16string_view name, const CStream& bytes)> helper_library;
 };
 
-class CGameData {
+// The whole game block: the world's part and everything above it.
+class CGameData : public CWorldData {
  public:
   static constexpr int32_t kHeaderVersion = 810;
 
   // Header.
   int32_t g_unused1 = 0, g_unused2 = 0;
   int32_t g_reserved1 = 0;
-  bool g_debugmode = false;
   int32_t g_reserved2 = 0;
-  RGameSettings g_settings;
   std::u16string g_helpername;  // file name of the graphics helper library
   CStream g_helper;
 
   // Content.
   std::vector<int32_t> g_unused;  // the counted, skipped Integers at the start
   int32_t g_reserved3 = 0;
-  int32_t g_gameid = 0;
-  std::array<uint8_t, 16> g_guid{};
   std::vector<CExtensionPackage> g_extensions;
-  CResourceTable<CTrigger> g_triggers;  // names unused: triggers carry their own
-  std::vector<RConstant> g_constants;
   CResourceTable<CSound> g_sounds;
   CResourceTable<CSprite> g_sprites;
   CResourceTable<CBackground> g_backgrounds;
-  CResourceTable<CPath> g_paths;
-  CResourceTable<CScript> g_scripts;
   CResourceTable<CFont> g_fonts;
-  CResourceTable<CTimeLine> g_timelines;
-  CResourceTable<CObject> g_objects;
-  CResourceTable<CRoom> g_rooms;
-  int32_t g_lastinstanceid = 100000;
-  int32_t g_lasttileid = 10000000;
   std::vector<CDataFile> g_datafiles;
   RGameInfo g_gameinfo;
   std::vector<std::u16string> g_libinit;
-  std::vector<int32_t> g_roomorder;
 
   // Reads a whole block in loading order. Read and decompression errors propagate.
   ELoadStatus ReadBlock(CStream& block, const RLoadHooks& hooks = {});
@@ -100,3 +77,10 @@ class CGameData {
 // eight bytes.
 inline constexpr std::string_view kBlockTrailerMagic = "QLGBLOCK";
 inline constexpr size_t kBlockTrailerSize = 16;
+
+// The game being played. The runner hands the world its whole block, so the
+// world's game is always one of these when the runner asks.
+inline CGameData* RunningGame() { return static_cast<CGameData*>(WorldGame()); }
+
+// The loaded sprites, backgrounds and fonts become the run-time tables.
+inline void ResourcesTakeFrom(CGameData& game) { ResourcesTakeFrom(game.g_sprites, game.g_backgrounds, game.g_fonts); }

@@ -1,5 +1,5 @@
 // Building collision masks from images.
-#include "graphics/Sprite_Mask.h"
+#include "world/Sprite_Mask.h"
 
 #include <algorithm>
 #include <cmath>

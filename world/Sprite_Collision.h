@@ -4,7 +4,7 @@
 // The caller has already compared bounding boxes.
 #include <vector>
 
-#include "graphics/Sprite_Mask.h"
+#include "world/Sprite_Mask.h"
 
 // How a mask lies in the room: the instance position rounded to integers, the
 // sprite origin, and the image transform (angle in degrees, counter-clockwise).
