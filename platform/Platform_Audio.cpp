@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/Platform_Drivers.h"
 
 namespace {
 
@@ -154,7 +157,10 @@ bool AudioOpen(TAudioMode mode, int loopbackRate) {
   audio = RAudioState{};
   audio.started = std::chrono::steady_clock::now();
   if (mode == TAudioMode::Loopback) return OpenLoopback(loopbackRate);
-  if (OpenDevice()) return true;
+  TAudioDevice device = PlatformAudioDriver().d_device;
+  // OpenAL Soft picks its back end from this variable when the first device opens.
+  if (device == TAudioDevice::Null) setenv("ALSOFT_DRIVERS", "null", 1);
+  if (device != TAudioDevice::Silent && OpenDevice()) return true;
   audio.silent = OpenLoopback(44100);
   return audio.silent;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "data/Data_Text.h"
+#include "platform/Platform_Drivers.h"
 
 namespace {
 bool g_videoUp = false;
@@ -47,6 +48,7 @@ SDL_SystemCursor CursorShape(int cursor) {
 
 bool PlatformVideoInit() {
   if (g_videoUp) return true;
+  if (const char* sdl = PlatformVideoDriver().d_sdlName) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, sdl, SDL_HINT_OVERRIDE);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   g_videoUp = true;
   const char* driver = SDL_GetCurrentVideoDriver();

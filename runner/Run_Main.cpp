@@ -1,6 +1,8 @@
 #include "runner/Run_Main.h"
 
 #include <cstdio>
+#include <set>
+#include <string>
 
 #include "runner/Run_GameData.h"
 #include "graphics/Graphics_Sync.h"
@@ -224,6 +226,14 @@ bool Repetition(RFrameClock& c) {
   return true;
 }
 
+// Each reason once, so a frame that fails every time does not flood the log.
+void ReportDroppedFrame(const char* reason) {
+  static std::set<std::string> reported;
+  if (!reported.insert(reason).second) return;
+  std::fprintf(stderr, "quillon: a frame was dropped after an internal error: %s\n", reason);
+  std::fflush(stderr);
+}
+
 void MainLoop() {
   RRunState& s = RunState();
   if (!HandleRequest()) return;
@@ -236,7 +246,8 @@ void MainLoop() {
     // A repetition that throws is dropped; the game goes on with the next one.
     try {
       if (!Repetition(clock)) return;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      ReportDroppedFrame(e.what());
     }
   }
 }

@@ -10,19 +10,7 @@
 
 namespace {
 
-struct RChannel {
-  std::u16string message;
-  std::u16string last;
-  bool occurred = false;
-  bool aborting = false;
-  bool first_log = true;
-  int32_t shown = 0;
-};
-
-RChannel& Channel() {
-  static RChannel channel;
-  return channel;
-}
+RErrorChannel& Channel() { return Interpreter().i_error; }
 
 std::u16string Num(int64_t n) { return U16(std::to_string(n)); }
 
@@ -54,9 +42,9 @@ bool DefaultDialog(const std::u16string& message, bool allowignore) {
 }
 
 void WriteLog(const std::u16string& message) {
-  RChannel& c = Channel();
-  FILE* f = std::fopen("game_errors.log", c.first_log ? "wb" : "ab");
-  c.first_log = false;
+  RErrorChannel& c = Channel();
+  FILE* f = std::fopen("game_errors.log", c.e_firstLog ? "wb" : "ab");
+  c.e_firstLog = false;
   if (!f) return;
   std::string line = Utf16ToUtf8(message) + "\r\n\r\n\r\n";
   std::fwrite(line.data(), 1, line.size(), f);
@@ -66,11 +54,11 @@ void WriteLog(const std::u16string& message) {
 }  // namespace
 
 void ErrorRecord(const CCode* code, int32_t position, const std::u16string& message) {
-  RChannel& c = Channel();
-  if (g_error_flag) return;
-  g_error_flag = true;
+  RErrorChannel& c = Channel();
+  if (c.e_flag) return;
+  c.e_flag = true;
   if (!code) {
-    c.message = message;
+    c.e_message = message;
     return;
   }
   const std::u16string& text = code->GetText();
@@ -93,20 +81,15 @@ void ErrorRecord(const CCode* code, int32_t position, const std::u16string& mess
     size_t to = text.find(u'\r', pos > 0 ? pos - 1 : 0);
     if (to == std::u16string::npos || static_cast<int32_t>(to) < from) to = text.size();
     std::u16string linetext = text.substr(from, to - from);
-    c.message = u"Error in code at line " + Num(line) + u":\r   " + linetext + u"\r" +
+    c.e_message = u"Error in code at line " + Num(line) + u":\r   " + linetext + u"\r" +
                 std::u16string(column + 1, u' ') + u"^\rat position " + Num(column) + u": " + message;
   } else {
-    c.message = u"Error in expression:" + text + u"\r position " + Num(column) + u": " + message;
+    c.e_message = u"Error in expression:" + text + u"\r position " + Num(column) + u": " + message;
   }
 }
 
-const std::u16string& ErrorMessage() { return Channel().message; }
-void ErrorSetMessage(std::u16string message) { Channel().message = std::move(message); }
-
-RErrorPlace& ErrorPlace() {
-  static RErrorPlace place;
-  return place;
-}
+const std::u16string& ErrorMessage() { return Channel().e_message; }
+void ErrorSetMessage(std::u16string message) { Channel().e_message = std::move(message); }
 
 RErrorHooks& ErrorHooks() {
   static RErrorHooks hooks;
@@ -124,21 +107,21 @@ void ErrorMessageBox(const std::u16string& message) {
 }
 
 void ErrorShow(const std::u16string& message, bool fatal) {
-  RChannel& c = Channel();
-  if (c.aborting) return;
+  RErrorChannel& c = Channel();
+  if (c.e_aborting) return;
   const RCodeSettings& s = CodeSettings();
   if (s.AbortOnError) fatal = true;
-  ++c.shown;
+  ++c.e_shown;
   if (s.DisplayErrors) {
     bool abort = ErrorDialog(message, !fatal);
     if (!fatal) fatal = abort;
   }
   if (ErrorHooks().h_clear_input) ErrorHooks().h_clear_input();
   if (s.WriteErrors) WriteLog(message);
-  c.last = message;
-  c.occurred = true;
+  c.e_last = message;
+  c.e_occurred = true;
   if (fatal) {
-    c.aborting = true;
+    c.e_aborting = true;
     if (ErrorHooks().h_end_game) ErrorHooks().h_end_game();
   }
 }
@@ -162,11 +145,10 @@ void ErrorReport(const std::u16string& message, bool fatal) {
   ErrorShow(text, fatal);
 }
 
-std::u16string& ErrorLast() { return Channel().last; }
-bool& ErrorOccurred() { return Channel().occurred; }
-bool ErrorAborting() { return Channel().aborting; }
-int32_t ErrorShownCount() { return Channel().shown; }
+std::u16string& ErrorLast() { return Channel().e_last; }
+bool& ErrorOccurred() { return Channel().e_occurred; }
+bool ErrorAborting() { return Channel().e_aborting; }
+int32_t ErrorShownCount() { return Channel().e_shown; }
 void ErrorChannelReset() {
-  Channel() = RChannel();
-  g_error_flag = false;
+  Channel() = RErrorChannel();
 }

@@ -6,14 +6,15 @@
 #include <cstdint>
 #include <string>
 
+#include "script/Code_State.h"
+
 class CCode;
 
 // ---- recording errors of code ----
 void ErrorRecord(const CCode* code, int32_t position, const std::u16string& message);
 // Set by the first recorded error; checked and cleared on every execution.
-inline bool g_error_flag = false;
-inline bool ErrorFlag() { return g_error_flag; }
-inline void ErrorClearFlag() { g_error_flag = false; }
+inline bool ErrorFlag() { return Interpreter().i_error.e_flag; }
+inline void ErrorClearFlag() { Interpreter().i_error.e_flag = false; }
 // The recorded message; callers complete it with a prefix that names the code.
 const std::u16string& ErrorMessage();
 void ErrorSetMessage(std::u16string message);
@@ -26,15 +27,8 @@ bool ErrorDialog(const std::u16string& message, bool allowignore);
 // A plain message box for internal problems (no place, no log).
 void ErrorMessageBox(const std::u16string& message);
 
-// The place of the running code, kept by the event and action executor.
-struct RErrorPlace {
-  bool p_active = false;     // false outside events: messages carry no place
-  int32_t p_event_type = 0;  // 100000 for a time line moment
-  int32_t p_event_number = 0;
-  int32_t p_event_object = 0;
-  int32_t p_event_action = 0;
-};
-RErrorPlace& ErrorPlace();
+// The place of the running code (RErrorPlace), kept by the event and action executor.
+inline RErrorPlace& ErrorPlace() { return Interpreter().i_place; }
 
 // What the channel needs from other subsystems; absent hooks are skipped.
 struct RErrorHooks {

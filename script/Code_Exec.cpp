@@ -29,26 +29,9 @@ struct RPlace {
   int32_t slot;
 };
 
-bool g_budget_on = false;
-int64_t g_budget_left = 0;
-
 int32_t ArgumentIndex0() {
   static int32_t index = BuiltinVarFind(u"argument0");
   return index;
-}
-
-// Frames of 16 argument slots, reused from call to call so that calls do not
-// construct and destroy argument arrays. Slots up to `hw` may hold old values.
-struct RArgFrame {
-  RValue slots[MAX_ARGUMENTS];
-  int32_t hw = 0;
-};
-std::vector<std::unique_ptr<RArgFrame>> g_argframes;
-size_t g_argdepth = 0;
-
-RArgFrame& ArgFramePush() {
-  if (g_argdepth == g_argframes.size()) g_argframes.push_back(std::make_unique<RArgFrame>());
-  return *g_argframes[g_argdepth++];
 }
 
 int Fail(RContext& cx, int32_t position, const std::u16string& message) {
@@ -57,7 +40,8 @@ int Fail(RContext& cx, int32_t position, const std::u16string& message) {
 }
 
 inline bool Budget(RContext& cx, const RToken& n) {
-  if (!g_budget_on || --g_budget_left > 0) return true;
+  RInterpreterState& s = Interpreter();
+  if (!s.i_budgetOn || --s.i_budgetLeft > 0) return true;
   ErrorRecord(cx.code, n.position, u"Step limit reached.");
   return false;
 }
@@ -247,14 +231,12 @@ int ReadSimple(RContext& cx, const RToken& n, RValue& out) {
 }
 
 int Call(RContext& cx, const RToken& n, RValue& out) {
-  RArgFrame& frame = ArgFramePush();
-  struct RPop {
-    ~RPop() { --g_argdepth; }
-  } pop;
-  RValue* args = frame.slots;
+  CArgFrameScope scope;
+  RArgFrame& frame = scope.Frame();
+  RValue* args = frame.a_slots;
   int argc = static_cast<int>(n.items.size());
-  for (int i = argc; i < frame.hw; ++i) args[i] = RValue();
-  frame.hw = argc;
+  for (int i = argc; i < frame.a_hw; ++i) args[i] = RValue();
+  frame.a_hw = argc;
   for (int i = 0; i < argc; ++i) {
     const RToken& arg = n.items[i];
     double d;
@@ -267,13 +249,13 @@ int Call(RContext& cx, const RToken& n, RValue& out) {
     return RES_OK;
   }
   if (n.ind >= FUNC_EXTENSION_FIRST) {
-    frame.hw = MAX_ARGUMENTS;
+    frame.a_hw = MAX_ARGUMENTS;
     if (FunctionCall(n.ind, cx.self, cx.other, argc, args, out)) return RES_OK;
   } else {
     // Slots from argc on are real 0 already; they change only if the script writes them.
-    uint64_t writes = g_script_arg_writes;
+    uint64_t writes = Interpreter().i_argWrites;
     bool ok = ScriptCallWith<RunCodeValue>(n.ind - FUNC_SCRIPT_FIRST, cx.self, cx.other, out, true, args, argc);
-    if (g_script_arg_writes != writes) frame.hw = MAX_ARGUMENTS;
+    if (Interpreter().i_argWrites != writes) frame.a_hw = MAX_ARGUMENTS;
     if (ok) return RES_OK;
   }
   return CallFailed(cx, n);
@@ -789,8 +771,8 @@ bool ExecuteStackRoomLeft() {
 }
 
 void ExecuteSetStepBudget(int64_t steps) {
-  g_budget_on = steps > 0;
-  g_budget_left = steps;
+  Interpreter().i_budgetOn = steps > 0;
+  Interpreter().i_budgetLeft = steps;
 }
 
 namespace {
@@ -814,16 +796,24 @@ namespace {
   }
   if (!self || !other) return Refuse(code, u"Internal Error: Executing code for nil instance.");
   if (!ExecuteStackRoomLeft()) return Refuse(code, u"Script calls are nested too deeply.");
-  if (g_budget_on && --g_budget_left <= 0) return Refuse(code, u"Step limit reached.");
+  if (RInterpreterState& s = Interpreter(); s.i_budgetOn && --s.i_budgetLeft <= 0)
+    return Refuse(code, u"Step limit reached.");
   RContext cx{self, other, code, nullptr, nullptr, &value};
-  if (!code->i_localinds.empty()) cx.frame = code->FrameAcquire();
+  // The local variables' frame goes back to the code on every way out.
+  struct RLocalFrame {
+    CCode* code;
+    RVariable* frame;
+    ~RLocalFrame() {
+      if (frame) code->FrameRelease(frame);
+    }
+  } local{code, code->i_localinds.empty() ? nullptr : code->FrameAcquire()};
+  cx.frame = local.frame;
   int r;
   const RToken& root = code->i_token;
   if (code->i_kind == CODE_EXPRESSION) r = Eval(cx, root, value);
   else if (root.kind == NODE_EMPTY_PROGRAM) r = RES_OK;
   else if (root.kind == NODE_BLOCK) r = Exec(cx, root);
   else r = NotAProgram(cx, root);
-  if (cx.frame) code->FrameRelease(cx.frame);
   return r != RES_ERROR;
 }
 

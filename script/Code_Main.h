@@ -90,6 +90,8 @@ class CCode {
   // Frames of local variables, reused between executions so calls do not allocate.
   RVariable* FrameAcquire();
   void FrameRelease(RVariable* frame);
+  // Frames acquired and not yet released: the calls of this code in progress.
+  size_t FramesInUse() const { return i_frames_free; }
 
  private:
   std::vector<std::unique_ptr<RVariable[]>> i_frames;

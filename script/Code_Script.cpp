@@ -133,7 +133,10 @@ bool ScriptArgCountFailed(const std::u16string& name, const CCode& code, int arg
 }
 
 RValue* ScriptArgsOutside() { return g_no_arguments; }
-const std::u16string& ScriptCurrentName() { return g_script_name ? *g_script_name : kUnknownScript; }
+const std::u16string& ScriptCurrentName() {
+  const std::u16string* name = Interpreter().i_call.c_name;
+  return name ? *name : kUnknownScript;
+}
 
 void ScriptFunctionsRegister() {
   FunctionRegister(u"script_execute", FScriptExecute, -1);

@@ -6,6 +6,7 @@
 
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"
+#include "script/Code_State.h"
 #include "script/Code_Settings.h"
 #include "script/Script_Class.h"
 
@@ -22,16 +23,13 @@ CScript* ScriptGet(int32_t index);
 bool ScriptsCompileAll();
 
 bool ScriptCall(int32_t index, CInstance* self, CInstance* other, RValue& result, bool checkcount, RValue* args, int argc);
-// Counts writes to argument slots, so callers know when slots beyond the count changed.
-inline uint64_t g_script_arg_writes = 0;
-
-// The running script call: its 16 argument slots, their count and the script's name.
-inline RValue* g_script_args = nullptr;  // set by ScriptCall; null outside scripts
-inline int32_t g_script_argc = 0;
-inline const std::u16string* g_script_name = nullptr;  // null outside scripts
+// The running script call lives in Interpreter().i_call.
 RValue* ScriptArgsOutside();
-inline RValue* ScriptArgs() { return g_script_args ? g_script_args : ScriptArgsOutside(); }
-inline int32_t ScriptArgCount() { return g_script_argc; }
+inline RValue* ScriptArgs() {
+  RValue* args = Interpreter().i_call.c_args;
+  return args ? args : ScriptArgsOutside();
+}
+inline int32_t ScriptArgCount() { return Interpreter().i_call.c_argc; }
 const std::u16string& ScriptCurrentName();
 
 // Out of line, so that calls set up no message text.
@@ -47,13 +45,8 @@ inline bool ScriptCallWith(int32_t index, CInstance* self, CInstance* other, RVa
                            RValue* args, int argc) {
   CScript* script = ScriptGet(index);
   if (!script || !script->s_code) return false;
-  RValue* saved_args = g_script_args;
-  int32_t saved_argc = g_script_argc;
-  const std::u16string* saved_name = g_script_name;
   const std::u16string& name = ScriptNameOf(index);
-  g_script_args = args;
-  g_script_argc = argc;
-  g_script_name = &name;
+  CScriptCallScope call(args, argc, &name);
   result.SetReal(0);
   CCode* code = script->s_code.get();
   bool ok = Run(self, other, code, result);
@@ -62,9 +55,6 @@ inline bool ScriptCallWith(int32_t index, CInstance* self, CInstance* other, RVa
     bool fits = code->i_ArgArray ? argc >= code->i_Args : argc == code->i_Args;
     if (!fits) ok = ScriptArgCountFailed(name, *code, argc);
   }
-  g_script_args = saved_args;
-  g_script_argc = saved_argc;
-  g_script_name = saved_name;
   return ok;
 }
 

@@ -31,11 +31,11 @@ class CArgumentSwap {
       if (i < count) a_slots[i] = values[i];
       else a_slots[i].SetReal(0);
     }
-    ++g_script_arg_writes;
+    ++Interpreter().i_argWrites;
   }
   ~CArgumentSwap() {
     for (int i = 0; i < MAX_ARGUMENTS; ++i) a_slots[i] = std::move(a_saved[i]);
-    ++g_script_arg_writes;
+    ++Interpreter().i_argWrites;
   }
   CArgumentSwap(const CArgumentSwap&) = delete;
   CArgumentSwap& operator=(const CArgumentSwap&) = delete;

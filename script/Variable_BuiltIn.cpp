@@ -119,7 +119,7 @@ bool ArgGet(CInstance*, int32_t, RValue& value) {
 }
 template <int N>
 bool ArgSet(CInstance*, int32_t, const RValue& value) {
-  ++g_script_arg_writes;
+  ++Interpreter().i_argWrites;
   ScriptArgs()[N] = value;
   return true;
 }
@@ -141,7 +141,7 @@ bool ArgArrayGet(CInstance*, int32_t arrind, RValue& value) {
   return true;
 }
 bool ArgArraySet(CInstance*, int32_t arrind, const RValue& value) {
-  ++g_script_arg_writes;
+  ++Interpreter().i_argWrites;
   ScriptArgs()[Clamp(arrind, MAX_ARGUMENTS)] = value;
   return true;
 }

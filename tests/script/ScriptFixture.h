@@ -29,17 +29,16 @@ class ScriptTest : public ::testing::Test {
 
   void SetUp() override {
     CodeInitialize();
-    ErrorChannelReset();
+    InterpreterReset();
     ErrorHooks() = RErrorHooks();
     ErrorHooks().h_dialog = Collect;
-    ErrorPlace() = RErrorPlace();
     CodeSettings() = RCodeSettings();
     GlobalVarsReset();
     ScriptsClear();
     ConstantsReset();
     Shown().clear();
   }
-  void TearDown() override { ExecuteSetStepBudget(0); }
+  void TearDown() override { InterpreterReset(); }
 
   // Compiles a program; on failure returns false with the recorded message.
   bool Compile(CCode& code, const std::u16string& text, bool expression = false) {
