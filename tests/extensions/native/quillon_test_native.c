@@ -48,3 +48,8 @@ EXPORT double qt_record(double x) {
   return ++calls;
 }
 EXPORT double qt_calls(void) { return calls; }
+
+/* An initialisation function: counts the game starts it saw. */
+static int starts;
+EXPORT double qt_start(void) { return ++starts; }
+EXPORT double qt_starts(void) { return starts; }
