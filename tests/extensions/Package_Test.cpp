@@ -8,7 +8,13 @@
 #include <iterator>
 
 #include "Extension_Fixture.h"
+#include "runner/Run_Extensions.h"
+#include "runner/Run_GameData.h"
+#include "runner/Run_Init.h"
+#include "runner/Run_Main.h"
+#include "runner/Run_Temp.h"
 #include "script/Code_Function.h"
+#include "world/World_Variables.h"
 #include "script/Code_Script.h"
 
 namespace fs = std::filesystem;
@@ -272,6 +278,56 @@ TEST_F(PackageTest, SecureModeRefusesPackages) {
   ErrorClearFlag();
   EXPECT_FALSE(ExtensionsInit());
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{"In secure mode you cannot use extension packages."});
+}
+
+CAction CodeAction(const std::u16string& text) {
+  CAction a;
+  a.act_kind = 7;
+  a.act_exetype = 2;
+  a.act_argumentcount = 1;
+  a.act_argtype[0] = 1;
+  a.act_argstring[0] = text;
+  return a;
+}
+
+// A whole run: the package is prepared at load (its code may call the game's
+// scripts), initialised after the library initialisation code, used by the
+// game's objects and finalised at game end.
+TEST_F(PackageTest, AGameUsesItsPackageFromStartToEnd) {
+  WorldVariablesBind();
+  ASSERT_TRUE(TempFolderCreateIn({(temp / "run").string()}));
+  CGameData g;
+  g.g_libinit.push_back(u"show_debug_message(\"libinit\")");
+  g.g_scripts.Add(u"scr_helper").s_text = u"return argument0 + 100";
+  CExtensionPackage p = MainPackage();
+  CExtensionFile& script = p.s_includes[1];
+  script.s_data = Bytes(
+      "#define pk_init\r\nshow_debug_message(\"init \" + string(PK_TEN))\r\n"
+      "#define pk_final\r\nshow_debug_message(\"final\")\r\n"
+      "#define pk_twice\r\nreturn scr_helper(argument0) * 2");
+  g.g_extensions.push_back(p);
+  CObject& o = g.g_objects.Add(u"obj");
+  o.AddEvent(0, 0).e_actions.push_back(CodeAction(
+      u"show_debug_message(\"create \" + string(pk_add(1, 2)) + \" \" + string(pk_twice(1))); game_end()"));
+  CRoom& r = g.g_rooms.Add(u"rm");
+  RRoomInstance ri;
+  ri.i_objectindex = 0;
+  ri.i_id = ++g.g_lastinstanceid;
+  r.r_instances.push_back(ri);
+  g.g_roomorder = {0};
+
+  ExtensionsInstallRunnerHooks(kNativeFolder);
+  testing::internal::CaptureStdout();
+  int status = PlayLoadedGame(g, [](std::string_view text) { SeenMessages().push_back(std::string(text)); });
+  std::string out = testing::internal::GetCapturedStdout();
+  InitHooks() = RInitHooks();
+  RunHooks() = RRunHooks();
+  ExtensionsShutdown();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out, "libinit\ninit 10\ncreate 3 202\nfinal\n");
+  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_TRUE(fs::is_regular_file(TempFolder() + "/temp123/pack.dll"));
+  TempFolderRemove();
 }
 
 }  // namespace
