@@ -67,11 +67,25 @@ bool SafeRelative(const std::u16string& name, std::string& out) {
   return !out.empty();
 }
 
+// Written beside the target and renamed over it: a library of the same name
+// that is loaded already keeps its own file, where writing in place would
+// change the code under it.
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const std::string part = path + ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    if (!out) return;
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+      out.close();
+      fs::remove(part, ec);
+      return;
+    }
+  }
+  fs::rename(part, path, ec);
+  if (ec) fs::remove(part, ec);
 }
 
 std::u16string Trim(const std::u16string& s) {

@@ -190,6 +190,16 @@ TEST_F(PackageTest, InitialisationAndFinalisationRunInFileOrder) {
   EXPECT_TRUE(TakeMessages().empty());
 }
 
+// A library that is loaded keeps working when a file of the same name is
+// extracted again (writing over it in place would change its code under it).
+TEST_F(PackageTest, ExtractingOverALoadedLibraryLeavesItWhole) {
+  ASSERT_TRUE(Prepare({MainPackage()}));
+  EXPECT_EQ(Run("return pk_add(1, 2)").val, 3);
+  ASSERT_TRUE(Prepare({MainPackage()}));
+  EXPECT_EQ(Run("return pk_add(2, 2)").val, 4);
+  EXPECT_FALSE(fs::exists(temp / "base/temp123/pack.dll.part"));
+}
+
 TEST_F(PackageTest, TheFirstPackageWinsAName) {
   CExtensionPackage second;
   second.s_name = u"Second";
