@@ -12,6 +12,7 @@
 #include "extensions/Extension_Main.h"
 #include "extensions/Support_DLL.h"
 #include "runner/Run_Libraries.h"
+#include "script/Code_Constant.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"
@@ -44,6 +45,7 @@ class ExtensionTest : public testing::Test {
     ExternalSetSearchFolders({kNativeFolder});
   }
   void TearDown() override {
+    ConstantsReset();
     SecureModeSet(false);
     ExtensionsClear();
     ErrorHooks() = RErrorHooks();

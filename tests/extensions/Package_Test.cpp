@@ -69,7 +69,7 @@ CExtensionPackage MainPackage() {
                      Fn("pk_starts", "qt_starts", 3, 0),
                      Fn("pk_weigh16", "qt_weigh16", 4, 16),
                      Fn("pk_missing", "qt_not_exported", 5, 1, {2})};
-  dll.s_constants = {{u"PK_TEN", u"10"}, {u"PK_NAME", u"\"pack\""}};
+  dll.s_constants = {{u"PK_TEN", u"10"}, {u"PK_NAME", u"\"pack\""}, {u"c_red", u"5"}};
   CExtensionFile script;
   script.s_filename = u"pack.qls";
   script.s_kind = 2;
@@ -139,6 +139,7 @@ TEST_F(PackageTest, FunctionsConstantsAndFilesOfAPackage) {
       {"return pk_other()", 0, nullptr},
       {"return pk_const()", 11, nullptr},
       {"return PK_NAME", 0, "pack"},
+      {"return c_red", 5, nullptr},  // a package constant hides a built-in one
       {"return string_length(\"abc\")", 0, "hidden"},  // an extension function hides a built-in
       {"return pk_calls(4)", 16, nullptr},
       {"return pk_weigh16(1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,100)", 1720, nullptr},
