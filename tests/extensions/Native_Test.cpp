@@ -67,6 +67,13 @@ TEST_F(ExtensionTest, SixteenArgumentsArriveInOrder) {
   ExternalCall(id, 15, args, result);
   EXPECT_EQ(result.val, 0);
 
+  // Shapes the call mechanism does not take are refused at definition.
+  int32_t many[17] = {};
+  EXPECT_EQ(ExternalDefine(Utf8ToUtf16(kNativeLibrary), u"qt_weigh16", EXTERNAL_CDECL, EXTERNAL_REAL, many, 17), -1);
+  EXPECT_EQ(ExternalDefine(Utf8ToUtf16(kNativeLibrary), u"qt_weigh16", EXTERNAL_CDECL, EXTERNAL_REAL, many, -1), -1);
+  many[4] = EXTERNAL_STRING;
+  EXPECT_EQ(ExternalDefine(Utf8ToUtf16(kNativeLibrary), u"qt_weigh5", EXTERNAL_CDECL, EXTERNAL_REAL, many, 5), -1);
+
   CCode code;
   code.Create(u"external_call(" + Utf8ToUtf16(std::to_string(id)) + u", 1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1)", false);
   EXPECT_FALSE(code.Compile());
