@@ -203,9 +203,10 @@ void ExtensionsExtract(const std::string& temp_folder) {
   for (size_t i = 0; i < s.packages.size(); ++i) {
     CExtensionPackage& p = s.packages[i];
     std::string folder;
-    bool usable = !temp_folder.empty() && SafeRelative(p.s_folder, folder);
+    // A package without a folder name keeps its files in the temporary folder itself.
+    bool usable = !temp_folder.empty() && (p.s_folder.empty() || SafeRelative(p.s_folder, folder));
     if (usable) {
-      s.folders[i] = temp_folder + "/" + folder;
+      s.folders[i] = folder.empty() ? temp_folder : temp_folder + "/" + folder;
       std::error_code ec;
       fs::create_directories(s.folders[i], ec);
     }

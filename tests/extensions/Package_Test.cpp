@@ -226,7 +226,15 @@ TEST_F(PackageTest, NamesThatLeaveTheTemporaryFolderAreNotWritten) {
   inside.s_includes[2].s_filename = u"/tmp/quillon-absolute-evil.txt";
   CExtensionPackage rooted = MainPackage();
   rooted.s_folder = u"/tmp/quillon-rooted-evil";
-  ASSERT_TRUE(Prepare({up, inside, rooted}));
+  // Without a folder name the files go into the temporary folder itself.
+  CExtensionPackage plain;
+  plain.s_name = u"Plain";
+  CExtensionFile file;
+  file.s_filename = u"plain.txt";
+  file.s_data = Bytes("plain");
+  plain.s_includes = {file};
+  ASSERT_TRUE(Prepare({up, inside, rooted, plain}));
+  EXPECT_TRUE(fs::is_regular_file(temp / "base/plain.txt"));
   EXPECT_FALSE(fs::exists(temp / "escaped"));
   EXPECT_FALSE(fs::exists(temp.parent_path() / "escaped"));
   EXPECT_FALSE(fs::exists(temp / "evil.dll"));
