@@ -240,6 +240,9 @@ bool InitialiseGame(CGameData& game, void (*message)(std::string_view text)) {
   ProcessPriorityApply(game.g_settings.Priority);
   ShowProgress(50, u"Extracting included files");
   for (size_t i = 0; i < game.g_datafiles.size(); ++i) IncludedFilePrepare(static_cast<int>(i));
+  // Scripts are known by name before extension code is compiled, so that
+  // code can call them; they are compiled later with the rest.
+  MoveScripts(game);
   ShowProgress(55, u"Preparing extension pacakges");
   if (g_hooks.h_prepare_extensions && !g_hooks.h_prepare_extensions(game))
     return fail("Failed to prepare extension packages.");
@@ -250,7 +253,6 @@ bool InitialiseGame(CGameData& game, void (*message)(std::string_view text)) {
   ShowProgress(61, u"Preparing triggers");
   if (!TriggerPrepareAll()) return fail("Failed to prepare triggers.");
   ShowProgress(62, u"Compiling scripts");
-  MoveScripts(game);
   if (!ScriptsCompileAll()) return fail("Failed to compile the scripts.");
   ShowProgress(70, u"Compiling time line actions");
   if (!TimeLineCompileAll()) return fail("Failed to compile the actions in the time lines.");

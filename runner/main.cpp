@@ -12,6 +12,7 @@
 #include "runner/Run_Graphics.h"
 #include "platform/Platform_MessageBox.h"
 #include "runner/Run_DemoBlock.h"
+#include "runner/Run_Extensions.h"
 #include "runner/Run_Init.h"
 #include "runner/Run_Load.h"
 #include "runner/Run_Main.h"
@@ -47,8 +48,10 @@ std::vector<std::u16string> Parameters(int argc, char** argv, int first) {
   return p;
 }
 
-int Play(CGameData& game) {
+int Play(CGameData& game, const std::string& game_folder) {
+  ExtensionsInstallRunnerHooks(game_folder);
   int status = PlayLoadedGame(game, ShowMessage);
+  ExtensionsShutdown();
   std::fflush(stdout);
   return status;
 }
@@ -73,6 +76,7 @@ int main(int argc, char** argv) {
   }, nullptr);
 
   CGameData game;
+  std::string game_folder = ec ? std::string(".") : exe.parent_path().string();
   bool loaded;
   bool summary = false;
   std::vector<uint8_t> self;
@@ -96,6 +100,7 @@ int main(int argc, char** argv) {
     } else {
       FileLibrarySetParameters(Parameters(argc, argv, first + 1));
       loaded = LoadGameFile(argv[first], game);
+      game_folder = std::filesystem::absolute(std::filesystem::path(argv[first]), ec).parent_path().string();
     }
   }
   if (!loaded) return 1;
@@ -103,5 +108,5 @@ int main(int argc, char** argv) {
     std::printf("%s\n", Summary(game).c_str());
     return 0;
   }
-  return Play(game);
+  return Play(game, game_folder);
 }

@@ -116,6 +116,26 @@ TEST(Command, CheckCleanProjectSaysNothing) {
   EXPECT_EQ(r.output, "");
 }
 
+// Code may call the functions and use the constants of the game's extension packages.
+TEST(Command, CheckKnowsExtensionPackages) {
+  CTempDir tmp;
+  fs::path dir = tmp.Path() / "p";
+  WriteText(dir / "game.json", R"({"rooms": ["rm"], "extensions": ["Pack"]})");
+  WriteText(dir / "extensions/Pack.json", R"({"name": "Pack", "files": [{"name": "pack.qls", "kind": 2,
+      "data": "pack.qls", "functions": [{"name": "pk_twice", "id": 0, "argument_count": 1}],
+      "constants": [{"name": "PK_TEN", "value": "10"}]}]})");
+  WriteText(dir / "extensions/pack.qls", "#define pk_twice\r\nreturn argument0 * 2\r\n");
+  WriteText(dir / "rooms/rm.json", R"({"creation_code": "rm.qls"})");
+  WriteText(dir / "rooms/rm.qls", "global.a = pk_twice(PK_TEN);");
+  RRun r = RunCommand(Bin("quillon-pack") + " check " + Quote(dir));
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, "");
+  WriteText(dir / "rooms/rm.qls", "global.a = pk_twice(PK_TEN, 2);");
+  r = RunCommand(Bin("quillon-pack") + " check " + Quote(dir));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("rm.qls:1:"), std::string::npos) << r.output;
+}
+
 // Errors come out at their place in the project file the code came from; resource
 // names and constants resolve as at loading (a room name is no variable to assign).
 TEST(Command, CheckReportsEachErrorAtItsPlace) {

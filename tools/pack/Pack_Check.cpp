@@ -9,6 +9,7 @@
 
 #include "runner/Run_Libraries.h"
 #include "data/Data_Text.h"
+#include "extensions/Extension_Main.h"
 #include "script/Code_Constant.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
@@ -156,6 +157,18 @@ void Print(const fs::path& file, const RPlace& p) {
   std::printf("%s:%d:%d: %s\n", file.string().c_str(), p.line, p.col, p.message.c_str());
 }
 
+// The packages' functions and constants are known before the game's own, as at loading.
+void DefinePackages(const CGameData& g) {
+  std::vector<CExtensionPackage> packages = g.g_extensions;
+  for (CExtensionPackage& p : packages)
+    for (CExtensionFile& f : p.s_includes)
+      for (CExtensionFunction& fn : f.s_functions) fn.Normalise();
+  ExtensionsAdopt(std::move(packages));
+  for (const CExtensionPackage& p : ExtensionPackages())
+    for (const CExtensionFile& f : p.s_includes)
+      for (const CExtensionConstant& c : f.s_constants) CompileError(c.s_value, CODE_EXPRESSION, &c.s_name);
+}
+
 }  // namespace
 
 bool CheckProject(const fs::path& dir) {
@@ -169,6 +182,7 @@ bool CheckProject(const fs::path& dir) {
   // Constants first: later code may use them, as at loading.
   fs::path json_file = dir / "game.json";
   std::string json = ReadText(json_file);
+  DefinePackages(game);
   for (const RConstant& c : game.g_constants) {
     if (std::optional<RPlace> err = CompileError(c.value, CODE_EXPRESSION, &c.name)) {
       if (std::optional<RPlace> start = ValueStart(json, c.name, c.value)) {
@@ -187,6 +201,7 @@ bool CheckProject(const fs::path& dir) {
     }
   }
   std::fflush(stdout);
+  ExtensionsClear();
   ForgetNames();
   return clean;
 }
