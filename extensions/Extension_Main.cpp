@@ -304,11 +304,10 @@ bool ExtensionCall(int32_t id, CInstance* self, CInstance* other, RValue& result
   if (argc > MAX_ARGUMENTS) argc = MAX_ARGUMENTS;
   RValue slots[MAX_ARGUMENTS];
   for (int i = 0; i < argc; ++i) slots[i] = args[i];
-  RValue* saved = g_script_args;
-  g_script_args = slots;
+  const RScriptCall& caller = Interpreter().i_call;
+  CScriptCallScope call(slots, caller.c_argc, caller.c_name);
   result.SetReal(0);
   bool ok = ExecuteCodeValue(self, other, code, result);
-  g_script_args = saved;
   if (!ok) ErrorSetMessage(u"In extension function " + it->second.function->s_name + u":\r" + ErrorMessage());
   return ok;
 }

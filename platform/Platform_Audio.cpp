@@ -277,6 +277,9 @@ int AudioVoiceQueued(TAudioId voice) {
 }
 
 void AudioVoicesPlay(const TAudioId* voices, int count) {
+  // Without a device, the time since the last catch-up belongs to the sounds
+  // already playing: a sound started now must not have it counted as played.
+  AudioIdle();
   if (AudioIsOpen() && count > 0) alSourcePlayv(count, voices);
 }
 
