@@ -19,6 +19,7 @@
 #include "world/Input_Functions.h"
 #include "world/Instance_Main.h"
 #include "world/Path_Main.h"
+#include "world/actions/Action_Library.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ constexpr void (*kLibraries[])() = {
     RegisterGameFunctions,          // script: game and system
     RegisterPlacementFunctions,     // effects: motion and placement
     RegisterSavedGameFunctions,     // runner
+    RegisterActionFunctions,        // actions: the action library
 };
 
 }  // namespace
