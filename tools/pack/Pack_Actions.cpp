@@ -1,7 +1,9 @@
 // Actions, the events of objects and the moments of time lines.
 #include <algorithm>
 
+#include "data/Data_Text.h"
 #include "tools/pack/Pack_Kinds.h"
+#include "world/actions/Action_Library.h"
 
 namespace {
 
@@ -57,12 +59,40 @@ std::u16string CodeFromFile(CBuild& b, const fs::path& rel, const CJsonObject& j
   return b.Code(b.FileIn(rel, v.get<std::string>(), j, where), kind);
 }
 
+// An action of the action library as a game maker places it: it calls the
+// function, has the relative and apply-to options, is a question when the
+// function is one, and stores its arguments with the kinds the function gives them.
+CAction LibraryAction(CJsonObject& j, const TJson& name) {
+  if (!name.is_string()) j.Fail("expected the name of an action function", "action");
+  const RActionInfo* info = ActionInfoFind(Utf8ToUtf16(name.get<std::string>()));
+  if (!info) j.Fail("no action function is called \"" + name.get<std::string>() + "\"", "action");
+  CAction a;
+  a.act_exetype = 1;
+  a.act_funcname = Utf8ToUtf16(info->a_name);
+  a.act_isquestion = info->a_question;
+  a.act_userelative = true;
+  a.act_useapplyto = true;
+  a.act_argumentcount = info->a_argnumb;
+  a.act_argtype.fill(0);
+  for (int i = 0; i < info->a_argnumb && info->a_kinds[i]; ++i)
+    a.act_argtype[i] = info->a_kinds[i] == 'S' ? 1 : info->a_kinds[i] == 's' ? 2 : 0;
+  if (const TJson* args = j.Get("arguments")) {
+    if (!args->is_array() || static_cast<int>(args->size()) != info->a_argnumb)
+      j.Fail(std::string(info->a_name) + " takes " + std::to_string(info->a_argnumb) + " arguments", "arguments");
+  } else if (info->a_argnumb > 0) {
+    j.Fail(std::string(info->a_name) + " needs \"arguments\"");
+  }
+  return a;
+}
+
 CAction BuildAction(CBuild& b, const fs::path& rel, CJsonObject j) {
   CAction a;
   if (const TJson* code = j.Get("code")) {
     if (j.Has("arguments")) j.Fail("give either \"code\" or \"arguments\", not both");
+    if (j.Has("action")) j.Fail("give either \"code\" or \"action\", not both");
     a = CodeAction(CodeFromFile(b, rel, j, *code, j.Where("code"), 1));
   }
+  if (const TJson* name = j.Get("action")) a = LibraryAction(j, *name);
   a.act_libid = j.Int("lib", a.act_libid);
   a.act_id = j.Int("id", a.act_id);
   if (const TJson* v = j.Get("kind")) a.act_kind = NamedInt(j, *v, j.Where("kind"), kActionKinds);
@@ -99,6 +129,8 @@ CAction BuildAction(CBuild& b, const fs::path& rel, CJsonObject j) {
         if (!name) file.Fail("expected {\"file\": code file name}");
         a.act_argstring[i] = CodeFromFile(b, rel, file, *name, file.Where("file"));
         file.Finish();
+      } else if (v->is_number()) {
+        a.act_argstring[i] = Utf8ToUtf16(v->dump());  // a number is its own expression
       } else {
         a.act_argstring[i] = j.AsText(*v, where);
       }
