@@ -42,7 +42,7 @@ QL_ACTION(set_alarm) {
   const int32_t value = Int(a[0]);
   const int32_t current = self->GetAlarm(index);
   // A relative change of an alarm that is off sets it: -1 is "off", not a count.
-  self->SetAlarm(index, Relative() && current >= 0 ? current + value : value);
+  self->SetAlarm(index, Relative() && current >= 0 ? RoundEven(double(current) + value) : value);
 }
 
 QL_ACTION(sleep) {
