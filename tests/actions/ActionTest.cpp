@@ -305,4 +305,55 @@ TEST_F(Actions, ActionRecordsSetTheRelativeFlag) {
   EXPECT_EQ(self->i_hspeed, 100);  // 3, then 3 (no checkbox), then 6; the question holds
 }
 
+
+// The room and game actions leave a request for the main loop.
+TEST_F(Actions, RequestsOfTheGameAndRoomActions) {
+  g.g_rooms.Add(u"rm2");
+  g.g_roomorder = {0, 1};
+  Start();
+  RunState().room_index = 0;
+  EXPECT_EQ(Act("action_if_previous_room", {}).val, 0);
+  EXPECT_EQ(Act("action_if_next_room", {}).val, 1);
+  struct Case {
+    const char* name;
+    std::initializer_list<RValue> args;
+    int32_t request;
+  };
+  const Case cases[] = {
+      {"action_end_game", {}, REQUEST_END},
+      {"action_restart_game", {}, REQUEST_RESTART},
+      {"action_load_game", {S("slot.sav")}, REQUEST_LOAD},
+      {"action_another_room", {1.0, 0.0}, 1},
+      {"action_next_room", {0.0}, 1},
+  };
+  for (const Case& c : cases) {
+    RunState().room_request = REQUEST_NONE;
+    Act(c.name, c.args);
+    EXPECT_EQ(RunState().room_request, c.request) << c.name;
+  }
+  EXPECT_EQ(Utf16ToUtf8(RunState().load_file), "slot.sav");
+}
+
+TEST_F(Actions, CountingInstances) {
+  g.g_objects.Add(u"child").o_parent = 0;
+  Start();
+  room->AddInstance(1, 0, 0);
+  CInstance* gone = room->AddInstance(1, 0, 0);
+  gone->i_marked = true;
+  struct Case {
+    double object, number, op, answer;
+  };
+  const Case cases[] = {
+      {0, 2, 0, 1},   // self and the child that is not marked
+      {1, 1, 0, 1},   // the child's own
+      {-3, 2, 0, 1},  // all
+      {double(self->i_id), 1, 0, 1},
+      {double(gone->i_id), 0, 0, 1},  // a marked instance is not counted
+      {5, 0, 0, 1},   // no such object
+      {0, 3, 1, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Act("action_if_number", {c.object, c.number, c.op}).val, c.answer) << c.object << " " << c.number;
+}
+
 }  // namespace
