@@ -81,6 +81,11 @@ bool CallNamed(const char* name, CInstance* self, CInstance* other, std::initial
 void Report(const char* message) { ErrorReport(U16(message), false); }
 void Report(const std::u16string& message) { ErrorReport(message, false); }
 
-void AfterDialog() { ClearInput(); }
+bool Dialog(const char* name, CInstance* self, CInstance* other, std::initializer_list<RValue> args,
+            RValue* result) {
+  if (!CallNamed(name, self, other, args, result)) return false;
+  ClearInput();
+  return true;
+}
 
 }  // namespace actions

@@ -45,7 +45,10 @@ bool HasNamed(const char* name);
 void Report(const char* message);
 void Report(const std::u16string& message);
 
-// After every dialog: the keys and buttons that closed it do not reach the game.
-void AfterDialog();
+// Shows a dialog through the function that offers it (as CallNamed) and then
+// clears the input, so the keys and buttons that closed it do not reach the
+// game. Without that function nothing is shown and the input is left alone.
+bool Dialog(const char* name, CInstance* self, CInstance* other, std::initializer_list<RValue> args,
+            RValue* result = nullptr);
 
 }  // namespace actions

@@ -89,33 +89,26 @@ QL_ACTION(set_timeline_speed) {
 // ---- information and splash screens: the dialogs' operations ----
 
 QL_ACTION(message) {
-  CallNamed("show_message", self, other, {a[0]});
-  AfterDialog();
+  Dialog("show_message", self, other, {a[0]});
 }
 QL_ACTION(show_info) {
-  CallNamed("show_info", self, other, {});
-  AfterDialog();
+  Dialog("show_info", self, other, {});
 }
 QL_ACTION(show_video) {
-  CallNamed("show_video", self, other, {Text(a[0]), Flag(a[1]) ? 1.0 : 0.0, Flag(a[2]) ? 1.0 : 0.0});
-  AfterDialog();
+  Dialog("show_video", self, other, {Text(a[0]), Flag(a[1]) ? 1.0 : 0.0, Flag(a[2]) ? 1.0 : 0.0});
 }
 QL_ACTION(splash_video) {
-  CallNamed("splash_show_video", self, other, {Text(a[0]), Flag(a[1]) ? 1.0 : 0.0});
-  AfterDialog();
+  Dialog("splash_show_video", self, other, {Text(a[0]), Flag(a[1]) ? 1.0 : 0.0});
 }
 // A splash shown by an action stays until the player closes it: no timer.
 QL_ACTION(splash_text) {
-  CallNamed("splash_show_text", self, other, {Text(a[0]), 0.0});
-  AfterDialog();
+  Dialog("splash_show_text", self, other, {Text(a[0]), 0.0});
 }
 QL_ACTION(splash_image) {
-  CallNamed("splash_show_image", self, other, {Text(a[0]), 0.0});
-  AfterDialog();
+  Dialog("splash_show_image", self, other, {Text(a[0]), 0.0});
 }
 QL_ACTION(splash_web) {
-  CallNamed("splash_show_web", self, other, {Text(a[0]), 0.0});
-  AfterDialog();
+  Dialog("splash_show_web", self, other, {Text(a[0]), 0.0});
 }
 // caption, where (0 in the game window, 1 a window of its own, 2 full screen),
 // width, height, close button, Escape closes, a click closes.
@@ -246,8 +239,7 @@ QL_ACTION(if_object) {
 // Without a dialog to ask, the answer is No.
 QL_ACTION(if_question) {
   RValue yes;
-  CallNamed("show_question", self, other, {a[0]}, &yes);
-  AfterDialog();
+  Dialog("show_question", self, other, {a[0]}, &yes);
   Answer(r, Flag(yes));
 }
 

@@ -39,10 +39,9 @@ QL_ACTION(if_score) { r.SetReal(Compare(RunState().score, Real(a[0]), Int(a[1]))
 QL_ACTION(draw_score) { DrawAt(self, other, Real(a[0]), Real(a[1]), Text(a[2]) + NumberText(RunState().score)); }
 
 QL_ACTION(highscore_show) {
-  CallNamed("highscore_show_ext", self, other,
+  Dialog("highscore_show_ext", self, other,
             {double(RunState().score), double(Int(a[0])), Flag(a[1]) ? 1.0 : 0.0, double(Int(a[2])),
              double(Int(a[3])), Text(a[4]), double(Int(a[5]))});
-  AfterDialog();
 }
 QL_ACTION(highscore_clear) { CallNamed("highscore_clear", self, other, {}); }
 
