@@ -17,6 +17,7 @@
 #include "world/Event_Perform.h"
 #include "world/Instance_Class.h"
 #include "world/Object_Main.h"
+#include "world/Path_Main.h"
 #include "world/Room_Main.h"
 #include "world/Step_Main.h"
 #include "world/World_Game.h"
@@ -354,6 +355,39 @@ TEST_F(Actions, CountingInstances) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(Act("action_if_number", {c.object, c.number, c.op}).val, c.answer) << c.object << " " << c.number;
+}
+
+
+TEST_F(Actions, PathActionsStartAndEndFollowing) {
+  CPath& p = g.g_paths.Add(u"pth");
+  p.i_closed = false;
+  p.AddPoint(100, 100, 100);
+  p.AddPoint(200, 100, 100);
+  Start();
+  PathAdoptAll(g);
+  // Absolute: self goes to the path's start; orientation 0 and scale 1 whatever they were.
+  self->i_pathscale = 3;
+  self->i_pathorientation = 90;
+  Act("action_path", {0.0, 2.0, 1.0, 1.0});
+  EXPECT_EQ(self->i_pathindex, 0);
+  EXPECT_EQ(self->i_pathspeed, 2);
+  EXPECT_EQ(self->i_pathend, 1);
+  EXPECT_EQ(self->i_pathscale, 1);
+  EXPECT_EQ(self->i_pathorientation, 0);
+  EXPECT_EQ(self->i_x, 100);
+  Act("action_path_position", {0.25}, true);
+  Act("action_path_position", {0.25}, true);
+  EXPECT_DOUBLE_EQ(self->i_pathposition, 0.5);
+  Act("action_path_end", {});
+  EXPECT_EQ(self->i_pathindex, -1);
+  // Relative to where self stands: it stays there.
+  self->SetPosition(5, 6);
+  Act("action_path", {0.0, 1.0, 0.0, 0.0});
+  EXPECT_EQ(self->i_pathindex, 0);
+  EXPECT_EQ(self->i_x, 5);
+  Act("action_path", {9.0, 1.0, 0.0, 0.0});  // no such path: follows none
+  EXPECT_EQ(self->i_pathindex, -1);
+  PathClearAll();
 }
 
 }  // namespace
