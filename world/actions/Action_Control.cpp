@@ -1,10 +1,12 @@
 // Main actions, second set (timing, time lines, information, the game,
 // resources) and the control actions (questions, scripts, variables).
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 
 #include "data/Data_Text.h"
+#include "effects/Motion_Place.h"
 #include "graphics/Background_Main.h"
 #include "graphics/Graphics_Sync.h"
 #include "graphics/Sprite_Main.h"
@@ -19,7 +21,6 @@
 #include "world/Instance_Class.h"
 #include "world/Instance_Query.h"
 #include "world/Room_Main.h"
-#include "effects/Motion_Place.h"
 #include "world/actions/Action_Common.h"
 #include "world/actions/Action_Handlers.h"
 
