@@ -59,7 +59,7 @@ std::u16string CodeFromFile(CBuild& b, const fs::path& rel, const CJsonObject& j
   return b.Code(b.FileIn(rel, v.get<std::string>(), j, where), kind);
 }
 
-// An action of the action library as a game maker places it: it calls the
+// An action of the action library as the author of a game places it: it calls the
 // function, has the relative and apply-to options, is a question when the
 // function is one, and stores eight argument texts and kinds, the used ones
 // with the kinds the function gives them.
