@@ -20,6 +20,7 @@
 #include "world/Input_Functions.h"
 #include "world/Instance_Main.h"
 #include "world/Path_Main.h"
+#include "world/actions/Action_Library.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ constexpr void (*kLibraries[])() = {
     RegisterPlacementFunctions,     // effects: motion and placement
     RegisterSavedGameFunctions,     // runner
     RegisterExtensionFunctions,     // extensions: native calls
+    RegisterActionFunctions,        // actions: the action library
 };
 
 }  // namespace

@@ -6,7 +6,11 @@
 #   expected_files/NAME   NAME in the working folder afterwards, byte for byte
 #   expected_gone.txt     names (one a line) that must not exist afterwards
 # Called as: cmake -DPACK=... -DRUNNER=... -DGAME=folder -DWORK=folder -P play_game.cmake
+# [-DEXPECT=folder]: the expectations live elsewhere (the examples keep none of their own).
 cmake_minimum_required(VERSION 3.25)
+if(NOT DEFINED EXPECT)
+  set(EXPECT "${GAME}")
+endif()
 
 set(ENV{SDL_VIDEODRIVER} offscreen)
 set(ENV{ALSOFT_DRIVERS} null)
@@ -26,41 +30,41 @@ execute_process(COMMAND "${RUNNER}" game.qlg WORKING_DIRECTORY "${WORK}"
 
 set(failures "")
 set(want_status 0)
-if(EXISTS "${GAME}/expected_status")
-  file(STRINGS "${GAME}/expected_status" want_status LIMIT_COUNT 1)
+if(EXISTS "${EXPECT}/expected_status")
+  file(STRINGS "${EXPECT}/expected_status" want_status LIMIT_COUNT 1)
 endif()
 if(NOT status STREQUAL want_status)
   string(APPEND failures "exit status: got '${status}', expected '${want_status}'\n")
 endif()
 
-file(READ "${GAME}/expected.txt" want_out)
+file(READ "${EXPECT}/expected.txt" want_out)
 if(NOT out STREQUAL want_out)
   string(APPEND failures "standard output differs\n--- got:\n${out}--- expected:\n${want_out}---\n")
 endif()
 
-if(EXISTS "${GAME}/expected_stderr.txt")
-  file(READ "${GAME}/expected_stderr.txt" want_err)
+if(EXISTS "${EXPECT}/expected_stderr.txt")
+  file(READ "${EXPECT}/expected_stderr.txt" want_err)
   if(NOT err STREQUAL want_err)
     string(APPEND failures "standard error differs\n--- got:\n${err}--- expected:\n${want_err}---\n")
   endif()
 endif()
 
-file(GLOB want_files RELATIVE "${GAME}/expected_files" "${GAME}/expected_files/*")
+file(GLOB want_files RELATIVE "${EXPECT}/expected_files" "${EXPECT}/expected_files/*")
 foreach(name ${want_files})
   if(NOT EXISTS "${WORK}/${name}")
     string(APPEND failures "the game did not leave ${name}\n")
     continue()
   endif()
   file(READ "${WORK}/${name}" got HEX)
-  file(READ "${GAME}/expected_files/${name}" want HEX)
+  file(READ "${EXPECT}/expected_files/${name}" want HEX)
   if(NOT got STREQUAL want)
     file(READ "${WORK}/${name}" got)
     string(APPEND failures "${name} differs; it holds:\n${got}\n")
   endif()
 endforeach()
 
-if(EXISTS "${GAME}/expected_gone.txt")
-  file(STRINGS "${GAME}/expected_gone.txt" gone)
+if(EXISTS "${EXPECT}/expected_gone.txt")
+  file(STRINGS "${EXPECT}/expected_gone.txt" gone)
   foreach(name ${gone})
     if(EXISTS "${WORK}/${name}")
       string(APPEND failures "${name} is still there\n")

@@ -162,6 +162,50 @@ struct RErrorCase {
   const char* message;  // part of the expected message
 };
 
+TEST(Build, LibraryActionByItsFunctionName) {
+  CTempDir tmp;
+  fs::path dir = MinimalProject(tmp);
+  WriteText(dir / "game.json", R"({"rooms": ["rm"], "objects": ["o"]})");
+  WriteText(dir / "objects/o.json", R"({"events": [{"type": "create", "actions": [
+      {"action": "action_if_variable", "arguments": ["x", 2.5, "1"], "not": true, "apply_to": "o"},
+      {"action": "action_move", "arguments": ["'010000000'", 3], "relative": true}]}]})");
+  CGameData game;
+  BuildProject(dir, game);
+  const CEvent* ev = game.g_objects.Get(0)->GetEvent(0, 0);
+  ASSERT_NE(ev, nullptr);
+  const CAction& ask = ev->e_actions.at(0);
+  EXPECT_EQ(ask.act_exetype, 1);
+  EXPECT_EQ(ask.act_funcname, u"action_if_variable");
+  EXPECT_TRUE(ask.act_isquestion);
+  EXPECT_TRUE(ask.act_isnot);
+  EXPECT_TRUE(ask.act_useapplyto);
+  EXPECT_EQ(ask.act_who, 0);
+  EXPECT_EQ(ask.act_argumentcount, 3);
+  EXPECT_EQ(ask.act_argstring[1], u"2.5");
+  const CAction& move = ev->e_actions.at(1);
+  EXPECT_FALSE(move.act_isquestion);
+  EXPECT_TRUE(move.act_userelative);
+  EXPECT_TRUE(move.act_relative);
+  EXPECT_EQ(move.act_argtype[0], 1);  // the directions are always text
+  EXPECT_EQ(move.act_argtype[1], 0);
+  EXPECT_EQ(move.act_argstring[1], u"3");
+
+  const RErrorCase cases[] = {
+      {"unknown action", "objects/o.json", R"({"events": [{"type": "create", "actions": [{"action": "action_fly"}]}]})",
+       "no action function is called \"action_fly\""},
+      {"too few arguments", "objects/o.json",
+       R"({"events": [{"type": "create", "actions": [{"action": "action_move_to", "arguments": [1]}]}]})",
+       "action_move_to takes 2 arguments"},
+      {"no arguments", "objects/o.json", R"({"events": [{"type": "create", "actions": [{"action": "action_if"}]}]})",
+       "action_if needs \"arguments\""},
+  };
+  for (const RErrorCase& c : cases) {
+    WriteText(dir / c.file, c.content);
+    std::string message = BuildError(dir);
+    EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
+  }
+}
+
 TEST(Build, ErrorsNameTheFileAndPlace) {
   const RErrorCase cases[] = {
       {"JSON syntax", "rooms/rm.json", "{\n  \"width\": 10,\n  \"height\" 20\n}", "rooms/rm.json:3:13: syntax error"},

@@ -139,4 +139,17 @@ TEST(RoundTrip, ExampleGame) {
   EXPECT_EQ(UnpackAndBuild(block, tmp.Path() / "hello"), block);
 }
 
+// Library actions come back in their short form, with nothing the short form implies.
+TEST(RoundTrip, GameMadeOfActions) {
+  CTempDir tmp;
+  CGameData game;
+  BuildProject(fs::path(QUILLON_SOURCE_DIR) / "examples/actions", game);
+  std::vector<uint8_t> block = WriteGame(game);
+  EXPECT_EQ(UnpackAndBuild(block, tmp.Path() / "actions"), block);
+  std::string ball = ReadText(tmp.Path() / "actions/objects/obj_ball.json");
+  EXPECT_NE(ball.find("\"action\": \"action_bounce\""), std::string::npos) << ball;
+  EXPECT_EQ(ball.find("\"function\": \"action_"), std::string::npos) << ball;
+  EXPECT_NE(ball.find("\"function\": \"show_debug_message\""), std::string::npos) << ball;
+}
+
 }  // namespace

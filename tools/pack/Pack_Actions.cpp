@@ -1,7 +1,9 @@
 // Actions, the events of objects and the moments of time lines.
 #include <algorithm>
 
+#include "data/Data_Text.h"
 #include "tools/pack/Pack_Kinds.h"
+#include "world/actions/Action_Library.h"
 
 namespace {
 
@@ -57,12 +59,61 @@ std::u16string CodeFromFile(CBuild& b, const fs::path& rel, const CJsonObject& j
   return b.Code(b.FileIn(rel, v.get<std::string>(), j, where), kind);
 }
 
+// An action of the action library as the author of a game places it: it calls the
+// function, has the relative and apply-to options, is a question when the
+// function is one, and stores eight argument texts and kinds, the used ones
+// with the kinds the function gives them.
+CAction LibraryAction(const RActionInfo& info) {
+  CAction a;
+  a.act_exetype = 1;
+  a.act_funcname = Utf8ToUtf16(info.a_name);
+  a.act_isquestion = info.a_question;
+  a.act_userelative = true;
+  a.act_useapplyto = true;
+  a.act_argumentcount = info.a_argnumb;
+  a.act_argtype.fill(0);
+  for (int i = 0; i < info.a_argnumb && info.a_kinds[i]; ++i)
+    a.act_argtype[i] = info.a_kinds[i] == 'S' ? 1 : info.a_kinds[i] == 's' ? 2 : 0;
+  return a;
+}
+
+const RActionInfo& LibraryInfo(CJsonObject& j, const TJson& name) {
+  if (!name.is_string()) j.Fail("expected the name of an action function", "action");
+  const RActionInfo* info = ActionInfoFind(Utf8ToUtf16(name.get<std::string>()));
+  if (!info) j.Fail("no action function is called \"" + name.get<std::string>() + "\"", "action");
+  if (const TJson* args = j.Get("arguments")) {
+    if (!args->is_array() || static_cast<int>(args->size()) != info->a_argnumb)
+      j.Fail(std::string(info->a_name) + " takes " + std::to_string(info->a_argnumb) + " arguments", "arguments");
+  } else if (info->a_argnumb > 0) {
+    j.Fail(std::string(info->a_name) + " needs \"arguments\"");
+  }
+  return *info;
+}
+
+// Whether unpack can write the action in the short form: it is the library
+// action as LibraryAction makes it, apart from what the short form carries.
+bool FitsLibraryShortForm(const CAction& a, const CAction& def) {
+  if (a.act_kind != def.act_kind || a.act_exetype != def.act_exetype || a.act_libid != def.act_libid ||
+      a.act_id != def.act_id || a.act_userelative != def.act_userelative ||
+      a.act_isquestion != def.act_isquestion || a.act_useapplyto != def.act_useapplyto ||
+      a.act_argumentcount != def.act_argumentcount || !a.act_codestring.empty() ||
+      a.act_argtypecount != def.act_argtypecount || a.act_argtype != def.act_argtype ||
+      a.act_argstringcount != CAction::kMaxArguments)
+    return false;
+  for (int i = def.act_argumentcount; i < CAction::kMaxArguments; ++i)
+    if (!a.act_argstring[i].empty()) return false;
+  return true;
+}
+
 CAction BuildAction(CBuild& b, const fs::path& rel, CJsonObject j) {
   CAction a;
   if (const TJson* code = j.Get("code")) {
     if (j.Has("arguments")) j.Fail("give either \"code\" or \"arguments\", not both");
+    if (j.Has("action")) j.Fail("give either \"code\" or \"action\", not both");
     a = CodeAction(CodeFromFile(b, rel, j, *code, j.Where("code"), 1));
   }
+  const TJson* library = j.Get("action");
+  if (library) a = LibraryAction(LibraryInfo(j, *library));
   a.act_libid = j.Int("lib", a.act_libid);
   a.act_id = j.Int("id", a.act_id);
   if (const TJson* v = j.Get("kind")) a.act_kind = NamedInt(j, *v, j.Where("kind"), kActionKinds);
@@ -99,10 +150,13 @@ CAction BuildAction(CBuild& b, const fs::path& rel, CJsonObject j) {
         if (!name) file.Fail("expected {\"file\": code file name}");
         a.act_argstring[i] = CodeFromFile(b, rel, file, *name, file.Where("file"));
         file.Finish();
+      } else if (v->is_number()) {
+        a.act_argstring[i] = Utf8ToUtf16(v->dump());  // a number is its own expression
       } else {
         a.act_argstring[i] = j.AsText(*v, where);
       }
     }
+    if (library) a.act_argstringcount = CAction::kMaxArguments;  // the unused ones stay empty
   }
   a.act_isnot = j.Bool("not", a.act_isnot);
   j.Finish();
@@ -116,6 +170,12 @@ TJson UnpackAction(CUnpack& u, const std::string& rel, const std::string& base, 
   if (shorthand) {
     def = CodeAction(a.act_argstring[0]);
     j["code"] = UnpackCodeRef(u, rel, base, a.act_argstring[0]);
+  }
+  const RActionInfo* info = shorthand || a.act_exetype != 1 ? nullptr : ActionInfoFind(a.act_funcname);
+  const bool library = info && FitsLibraryShortForm(a, LibraryAction(*info));
+  if (library) {
+    def = LibraryAction(*info);
+    j["action"] = info->a_name;
   }
   PutIf(j, "lib", a.act_libid, def.act_libid);
   PutIf(j, "id", a.act_id, def.act_id);
@@ -137,7 +197,13 @@ TJson UnpackAction(CUnpack& u, const std::string& rel, const std::string& base, 
     j["apply_to"] = who;
   }
   PutIf(j, "relative", a.act_relative, def.act_relative);
-  if (!shorthand) {
+  if (library) {
+    if (info->a_argnumb > 0) {
+      TJson args = TJson::array();
+      for (int i = 0; i < info->a_argnumb; ++i) args.push_back(StoredToUtf8(a.act_argstring[i]));
+      j["arguments"] = args;
+    }
+  } else if (!shorthand) {
     int texts = std::clamp(a.act_argstringcount, 0, CAction::kMaxArguments);
     bool differs = texts != def.act_argstringcount;
     for (int i = 0; i < texts; ++i) differs = differs || a.act_argstring[i] != def.act_argstring[i];
