@@ -3,6 +3,7 @@
 #include "datafiles/Data_Structures.h"
 #include "datafiles/Function_File.h"
 #include "effects/Function_Motion.h"
+#include "effects/Function_Particles.h"
 #include "graphics/Function_Graphics.h"
 #include "graphics/Graphics_Functions.h"
 #include "graphics/Graphics_TextFunctions.h"
@@ -44,6 +45,7 @@ constexpr void (*kLibraries[])() = {
     RegisterGameFunctions,          // script: game and system
     RegisterPlacementFunctions,     // effects: motion and placement
     RegisterSavedGameFunctions,     // runner
+    RegisterParticleFunctions,      // effects: particles and the simple effects
 };
 
 }  // namespace
