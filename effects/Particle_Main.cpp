@@ -113,7 +113,14 @@ void ParticleInit(RParticle& p, int type, const RParticleType& t, double x, doub
 void Spawn(RParticleSystem& ps, double x, double y, int type, int number) {
   const RParticleType* t = ParticleTypeGet(type);
   if (!t) return;
-  number = std::min<int64_t>(number, kMaxParticles - static_cast<int64_t>(ps.particles.size()));
+  const size_t size = ps.particles.size();
+  number = static_cast<int>(std::min<int64_t>(number, kMaxParticles - static_cast<int64_t>(size)));
+  if (number <= 0) return;
+  // Room for the whole burst at once, still growing by half so that many
+  // small bursts stay cheap.
+  if (size + number > ps.particles.capacity()) {
+    ps.particles.reserve(std::max(size + number, ps.particles.capacity() * 3 / 2 + 100));
+  }
   for (int i = 0; i < number; ++i) {
     ps.particles.emplace_back();
     ParticleInit(ps.particles.back(), type, *t, x, y);
