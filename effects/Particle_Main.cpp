@@ -184,6 +184,7 @@ void Move(RParticleSystem& ps) {
     p.dir += t.dirincr;
     p.ang += t.angincr;
     double dx = 0, dy = 0;
+    const bool wiggle = t.sprand != 0 || t.dirrand != 0;
     if (t.grav != 0 || attract) {
       double vx = p.speed * std::cos(p.dir * kRad), vy = -p.speed * std::sin(p.dir * kRad);
       vx += t.grav * std::cos(t.gravdir * kRad);
@@ -207,12 +208,23 @@ void Move(RParticleSystem& ps) {
       }
       p.speed = std::sqrt(vx * vx + vy * vy);
       p.dir = VectorDirection(vx, vy);
+      if (!wiggle) {
+        // The vector is the move itself: no need to turn it back.
+        p.x += vx + dx;
+        p.y += vy + dy;
+        continue;
+      }
     }
     double len = p.speed, dir = p.dir;
-    if (t.sprand != 0) len += t.sprand * ParticleWiggle(p.age + 4 * p.ran, 20);
-    if (t.dirrand != 0) dir += t.dirrand * ParticleWiggle(p.age + 3 * p.ran, 24);
-    p.x += len * std::cos(dir * kRad) + dx;
-    p.y -= len * std::sin(dir * kRad) - dy;
+    if (wiggle) {
+      len += t.sprand * ParticleWiggle(p.age + 4 * p.ran, 20);
+      dir += t.dirrand * ParticleWiggle(p.age + 3 * p.ran, 24);
+    }
+    p.x += dx;
+    p.y += dy;
+    if (len == 0) continue;
+    p.x += len * std::cos(dir * kRad);
+    p.y -= len * std::sin(dir * kRad);
   }
 }
 
