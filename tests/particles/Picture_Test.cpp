@@ -11,6 +11,7 @@
 #include "graphics/Graphics_Device.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Texture.h"
+#include "graphics/Sprite_Main.h"
 
 #include "tests/common/Reference_Image.h"
 
@@ -111,6 +112,51 @@ TEST_F(ParticlePictureTest, SimpleEffects) {
   }
   Update(EffectSystemAbove(), 6);
   Check("effects.png", [&] { Call("part_system_drawit", {static_cast<double>(EffectSystemAbove())}); });
+}
+
+// A sprite of four solid 8 x 8 images (red, green, blue, yellow), one
+// particle per animation mode, two updates after their birth.
+TEST_F(ParticlePictureTest, SpriteImagesByAnimationMode) {
+  const TColor32 colours[4] = {{0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}, {0, 255, 255, 255}};
+  int spr = Sprites().Add();
+  CSprite& s = *Sprites().Get(spr);
+  for (TColor32 c : colours) {
+    TBitmap32 b(8, 8);
+    for (TColor32& px : b.s_data) px = c;
+    s.i_bitmap.push_back(b);
+  }
+  s.i_numb = 4;
+  s.i_xorig = s.i_yorig = 4;
+  s.InitTexture();
+  struct RCase {
+    double animate, stretch, random;
+    double x;
+  };
+  const RCase cases[] = {{0, 0, 0, 10}, {1, 0, 0, 30}, {1, 1, 0, 50}, {1, 0, 1, 70}};
+  double ps = Call("part_system_create", {});
+  for (const RCase& c : cases) {
+    double t = StillType(8);
+    Call("part_type_sprite", {t, static_cast<double>(spr), c.animate, c.stretch, c.random});
+    Call("part_particles_create", {ps, c.x, 20, t, 1});
+  }
+  Update(ps, 2);
+  const int randomStart = ParticleSystemGet(static_cast<int>(ps))->particles.at(3).spritestart;
+  // Still: image 0; animated: the age; stretched over a life of 8: 4 x 2 / 8;
+  // random start: that start plus the age.
+  const int expected[] = {0, 2, 1, (randomStart + 2) % 4};
+  Device().SetDrawSize(W, H);
+  Device().SetViewport(0, 0, W, H);
+  Device().SetProjection(0, 0, W, H, 0);
+  ClearTarget(0, 1);
+  Call("part_system_drawit", {ps});
+  TBitmap32 frame;
+  ASSERT_TRUE(Device().CaptureScreen(0, 0, W, H, frame));
+  for (int i = 0; i < 4; ++i) {
+    TColor32 got = frame.GetPixel(static_cast<int>(cases[i].x), 20);
+    TColor32 want = colours[expected[i]];
+    EXPECT_TRUE(got.r == want.r && got.g == want.g && got.b == want.b) << "particle " << i;
+  }
+  Sprites().Clear();
 }
 
 }  // namespace
