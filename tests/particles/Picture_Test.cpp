@@ -114,6 +114,40 @@ TEST_F(ParticlePictureTest, SimpleEffects) {
   Check("effects.png", [&] { Call("part_system_drawit", {static_cast<double>(EffectSystemAbove())}); });
 }
 
+// Two overlapping squares, red made first and blue second: the newer one is
+// on top unless the order is reversed; additive ones add up.
+TEST_F(ParticlePictureTest, DrawOrderAndAdditiveBlending) {
+  double red = StillType(), blue = StillType();
+  for (double t : {red, blue}) {
+    Call("part_type_shape", {t, 2});
+    Call("part_type_size", {t, 0.2, 0.2, 0, 0});
+  }
+  Call("part_type_color1", {red, 0x0000FF});
+  Call("part_type_color1", {blue, 0xFF0000});
+  double ps = Call("part_system_create", {});
+  Call("part_particles_create", {ps, 20, 20, red, 1});
+  Call("part_particles_create", {ps, 24, 20, blue, 1});
+  Device().SetDrawSize(W, H);
+  Device().SetViewport(0, 0, W, H);
+  Device().SetProjection(0, 0, W, H, 0);
+  auto overlap = [&] {
+    ClearTarget(0, 1);
+    Call("part_system_drawit", {ps});
+    TBitmap32 frame;
+    EXPECT_TRUE(Device().CaptureScreen(0, 0, W, H, frame));
+    TColor32 c = frame.GetPixel(22, 20);
+    return c.r | c.g << 8 | c.b << 16;
+  };
+  EXPECT_EQ(overlap(), 0xFF0000);
+  Call("part_system_draw_order", {ps, 0});
+  EXPECT_EQ(overlap(), 0x0000FF);
+  Call("part_type_blend", {red, 1});
+  Call("part_type_blend", {blue, 1});
+  EXPECT_EQ(overlap(), 0xFF00FF);
+  // The blending goes back to normal after the drawing.
+  EXPECT_EQ(Device().Settings().destBlend, BLEND_INVSRCALPHA);
+}
+
 // A sprite of four solid 8 x 8 images (red, green, blue, yellow), one
 // particle per animation mode, two updates after their birth.
 TEST_F(ParticlePictureTest, SpriteImagesByAnimationMode) {
