@@ -16,7 +16,7 @@ struct RRoomRect {
 
 // Particle systems take part in the depth merge through these; absent, there
 // are none. A depth at or below kNoParticleDepth means "no more particles".
-inline constexpr double kNoParticleDepth = -100000000.0;
+inline constexpr double kNoParticleDepth = -1000000000.0;
 struct RParticleDrawHooks {
   double (*h_top_depth)() = nullptr;
   double (*h_next_depth)(double depth) = nullptr;

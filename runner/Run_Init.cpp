@@ -7,6 +7,8 @@
 #include "data/Data_Text.h"
 #include "datafiles/File_Secure.h"
 #include "datafiles/Function_File.h"
+#include "effects/Particle_Effect.h"
+#include "effects/Particle_Main.h"
 #include "graphics/Background_Main.h"
 #include "graphics/Font_Main.h"
 #include "graphics/Graphics_Resources.h"
@@ -226,6 +228,8 @@ bool InitialiseGame(CGameData& game, void (*message)(std::string_view text)) {
   InstallErrorHooks();
   InstallLookups();
   SavedGamesInstall();
+  ParticlesInstall();
+  RunHooks().h_clear_particles = EffectClear;
   FileLibrarySetGameId(game.g_gameid);
   FileLibrarySetIncludedFiles(RIncludedFileHooks{IncludedExists, IncludedPrepare, IncludedExport, IncludedDiscard});
   SoundSetTempDirectory(Utf8ToUtf16(TempFolder()));

@@ -3,6 +3,7 @@
 #include "datafiles/Data_Structures.h"
 #include "datafiles/Function_File.h"
 #include "effects/Function_Motion.h"
+#include "effects/Function_Particles.h"
 #include "extensions/Extension_Main.h"
 #include "graphics/Function_Graphics.h"
 #include "graphics/Graphics_Functions.h"
@@ -48,6 +49,7 @@ constexpr void (*kLibraries[])() = {
     RegisterSavedGameFunctions,     // runner
     RegisterExtensionFunctions,     // extensions: native calls
     RegisterActionFunctions,        // actions: the action library
+    RegisterParticleFunctions,      // effects: particles and the simple effects
 };
 
 }  // namespace
