@@ -6,6 +6,7 @@
 #include "graphics/Function_Graphics.h"
 #include "graphics/Graphics_Functions.h"
 #include "graphics/Graphics_TextFunctions.h"
+#include "multiplayer/Function_Multiplayer.h"
 #include "runner/Run_Save.h"
 #include "script/Code_Constant.h"
 #include "script/Code_Script.h"
@@ -44,6 +45,7 @@ constexpr void (*kLibraries[])() = {
     RegisterGameFunctions,          // script: game and system
     RegisterPlacementFunctions,     // effects: motion and placement
     RegisterSavedGameFunctions,     // runner
+    RegisterMultiplayerFunctions,   // multiplayer: sessions, players, messages, shared data
 };
 
 }  // namespace
