@@ -36,9 +36,10 @@ TGuid RandomGuid() {
 
 // The sessions whose ENet hosts may see a query, for the intercept callback.
 std::mutex g_hostslock;
+// Never destroyed: a session that a static owner ends at exit still needs it.
 std::map<ENetHost*, CNetSession*>& Hosts() {
-  static std::map<ENetHost*, CNetSession*> hosts;
-  return hosts;
+  static auto* hosts = new std::map<ENetHost*, CNetSession*>;
+  return *hosts;
 }
 
 size_t ItemBytes(const TMess& item) { return sizeof(TMess) + item.val.Text().size() * 2; }
@@ -130,6 +131,8 @@ void CNetSession::Close() {
   s_role = ROLE_NONE;
   s_peerids.clear();
   s_awaiting.clear();
+  s_rejoinuntil = 0;
+  s_retryat = 0;
   s_players.clear();
   s_localid = 0;
   s_hostid = 0;
@@ -277,7 +280,8 @@ void CNetSession::End() {
     for (size_t i = 0; i < s_host->peerCount; ++i)
       if (s_host->peers[i].state == ENET_PEER_STATE_CONNECTED) enet_peer_disconnect_later(&s_host->peers[i], 0);
   } else if (s_hostpeer) {
-    enet_peer_disconnect(s_hostpeer, 0);
+    // Later, not now: what was sent just before leaving still arrives.
+    enet_peer_disconnect_later(s_hostpeer, 0);
   }
   // Let the goodbyes reach the others; what still arrives is not for anyone.
   const int64_t deadline = NowMs() + NetTimeouts().t_leave;
@@ -590,6 +594,10 @@ void CNetSession::PeerGoneLocked(ENetPeer* peer) {
   if (s_role == ROLE_JOINING && s_localid == 0) {
     s_role = ROLE_LOST;
     s_changed.notify_all();
+  } else if (s_role == ROLE_JOINING && NowMs() < s_rejoinuntil) {
+    // The successor may not have seen the old host go yet, and turns us
+    // away until it has: try it again shortly.
+    s_retryat = NowMs() + 50;
   } else if ((s_role == ROLE_JOINED || s_role == ROLE_JOINING) && s_migrate) {
     HostLostLocked();
   } else {
@@ -615,7 +623,19 @@ void CNetSession::HostLostLocked() {
     }
     return;
   }
+  s_role = ROLE_JOINING;  // with its id kept: the connection sends a rejoin
+  s_rejoinuntil = NowMs() + NetTimeouts().t_rejoin;
+  ConnectSuccessorLocked();
+}
+
+void CNetSession::ConnectSuccessorLocked() {
+  s_retryat = 0;
+  const uint32_t next = s_hostid;
   auto successor = std::find_if(s_players.begin(), s_players.end(), [next](const RNetPlayer& p) { return p.p_id == next; });
+  if (successor == s_players.end()) {
+    HostLostLocked();
+    return;
+  }
   ENetAddress address{};
   address.host = successor->p_host;
   address.port = successor->p_port;
@@ -625,10 +645,10 @@ void CNetSession::HostLostLocked() {
     return;
   }
   QuickTimeouts(s_hostpeer);
-  s_role = ROLE_JOINING;  // with its id kept: the connection sends a rejoin
 }
 
 void CNetSession::CheckRejoinsLocked() {
+  if (s_role == ROLE_JOINING && s_retryat != 0 && NowMs() >= s_retryat) ConnectSuccessorLocked();
   if (s_role != ROLE_HOST || s_awaiting.empty()) return;
   const int64_t now = NowMs();
   bool changed = false;

@@ -100,6 +100,7 @@ class CNetSession {
   void HandleAsJoiner(ENetPeer* peer, RNetPacket& packet);
   void PeerGoneLocked(ENetPeer* peer);
   void HostLostLocked();
+  void ConnectSuccessorLocked();
   void CheckRejoinsLocked();
   void SendPacketLocked(ENetPeer* peer, const RNetPacket& packet, bool reliable);
   void BroadcastPlayersLocked();
@@ -131,7 +132,9 @@ class CNetSession {
   uint16_t s_listenport = 0;      // joiner: where it would host after a migration
   std::vector<RNetPlayer> s_players;           // everyone, local player included, join order
   std::map<ENetPeer*, uint32_t> s_peerids;     // host: joined peers
-  std::map<uint32_t, uint32_t> s_awaiting;     // new host: id -> deadline (ms) for a rejoin
+  std::map<uint32_t, int64_t> s_awaiting;      // new host: id -> deadline (ms) for a rejoin
+  int64_t s_rejoinuntil = 0;                   // player: when to give up on the chosen successor
+  int64_t s_retryat = 0;                       // player: when to call the successor again
   uint8_t s_refusal = 0;
   std::vector<TMess> s_inbox;
   size_t s_inboxbytes = 0;

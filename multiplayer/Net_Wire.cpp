@@ -18,7 +18,7 @@ class CWriter {
   void U16(uint16_t v) { Bytes(&v, 2); }
   void U32(uint32_t v) { Bytes(&v, 4); }
   void F64(double v) { Bytes(&v, 8); }
-  void Guid(const TGuid& g) { w_out.insert(w_out.end(), g.begin(), g.end()); }
+  void Guid(const TGuid& g) { Bytes(g.data(), g.size()); }
   // A count and the code units; longer texts are cut to `max`.
   void Text(const std::u16string& s, uint32_t max) {
     const uint32_t n = static_cast<uint32_t>(std::min<size_t>(s.size(), max));
@@ -29,8 +29,9 @@ class CWriter {
  private:
   // Little-endian: the machines this runs on keep their numbers that way.
   void Bytes(const void* p, size_t n) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    w_out.insert(w_out.end(), b, b + n);
+    const size_t at = w_out.size();
+    w_out.resize(at + n);
+    std::memcpy(w_out.data() + at, p, n);
   }
   std::vector<uint8_t>& w_out;
 };
@@ -129,6 +130,7 @@ bool NetDecodeItem(const uint8_t* data, size_t size, TMess& item) {
 
 std::vector<uint8_t> NetEncodePacket(const RNetPacket& p) {
   std::vector<uint8_t> out;
+  out.reserve(64);
   CWriter w(out);
   w.U8(NET_WIRE_VERSION);
   w.U8(p.n_kind);
