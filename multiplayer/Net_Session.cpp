@@ -131,6 +131,7 @@ void CNetSession::Close() {
   s_role = ROLE_NONE;
   s_peerids.clear();
   s_awaiting.clear();
+  s_unjoined.clear();
   s_rejoinuntil = 0;
   s_retryat = 0;
   s_players.clear();
@@ -162,7 +163,7 @@ void CNetSession::Run() {
     {
       std::lock_guard<std::mutex> hold(s_lock);
       ServiceLocked();
-      CheckRejoinsLocked();
+      CheckTimersLocked();
       sock = s_host->socket;
     }
     enet_uint32 wait = ENET_SOCKET_WAIT_RECEIVE;
@@ -425,7 +426,11 @@ void CNetSession::Handle(ENetEvent& event) {
   switch (event.type) {
     case ENET_EVENT_TYPE_CONNECT:
       QuickTimeouts(peer);
-      if (s_role == ROLE_HOST) break;  // a player only once it has said who it is
+      if (s_role == ROLE_HOST) {
+        // A player only once it has said who it is, and it must say so soon.
+        s_unjoined[peer] = NowMs() + NetTimeouts().t_connect;
+        break;
+      }
       if (peer == s_hostpeer) {
         // Joining, or coming back to the player who took the session over.
         RNetPacket join;
@@ -467,6 +472,7 @@ void CNetSession::Handle(ENetEvent& event) {
 void CNetSession::HandleAsHost(ENetPeer* peer, RNetPacket& packet, bool reliable) {
   auto known = s_peerids.find(peer);
   if (known == s_peerids.end()) {
+    s_unjoined.erase(peer);
     RNetPacket answer;
     answer.n_kind = NET_REFUSE;
     auto player = std::find_if(s_players.begin(), s_players.end(),
@@ -580,6 +586,7 @@ void CNetSession::HandleAsJoiner(ENetPeer* peer, RNetPacket& packet) {
 }
 
 void CNetSession::PeerGoneLocked(ENetPeer* peer) {
+  s_unjoined.erase(peer);
   if (s_role == ROLE_HOST) {
     auto it = s_peerids.find(peer);
     if (it == s_peerids.end()) return;
@@ -615,6 +622,7 @@ void CNetSession::HostLostLocked() {
   if (next == s_localid) {
     s_role = ROLE_HOST;
     s_peerids.clear();
+    s_unjoined.clear();
     s_nextid = s_localid + 1;
     const int64_t deadline = NowMs() + NetTimeouts().t_rejoin;
     for (const RNetPlayer& p : s_players) {
@@ -647,10 +655,19 @@ void CNetSession::ConnectSuccessorLocked() {
   QuickTimeouts(s_hostpeer);
 }
 
-void CNetSession::CheckRejoinsLocked() {
-  if (s_role == ROLE_JOINING && s_retryat != 0 && NowMs() >= s_retryat) ConnectSuccessorLocked();
-  if (s_role != ROLE_HOST || s_awaiting.empty()) return;
+void CNetSession::CheckTimersLocked() {
   const int64_t now = NowMs();
+  if (s_role == ROLE_JOINING && s_retryat != 0 && now >= s_retryat) ConnectSuccessorLocked();
+  for (auto it = s_unjoined.begin(); it != s_unjoined.end();) {
+    if (now < it->second) {
+      ++it;
+      continue;
+    }
+    ++s_dropped;
+    enet_peer_disconnect_now(it->first, 0);
+    it = s_unjoined.erase(it);
+  }
+  if (s_role != ROLE_HOST || s_awaiting.empty()) return;
   bool changed = false;
   for (auto it = s_awaiting.begin(); it != s_awaiting.end();) {
     if (now < it->second) {

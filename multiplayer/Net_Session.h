@@ -101,7 +101,7 @@ class CNetSession {
   void PeerGoneLocked(ENetPeer* peer);
   void HostLostLocked();
   void ConnectSuccessorLocked();
-  void CheckRejoinsLocked();
+  void CheckTimersLocked();
   void SendPacketLocked(ENetPeer* peer, const RNetPacket& packet, bool reliable);
   void BroadcastPlayersLocked();
   void DeliverLocked(TMess item);
@@ -132,6 +132,7 @@ class CNetSession {
   uint16_t s_listenport = 0;      // joiner: where it would host after a migration
   std::vector<RNetPlayer> s_players;           // everyone, local player included, join order
   std::map<ENetPeer*, uint32_t> s_peerids;     // host: joined peers
+  std::map<ENetPeer*, int64_t> s_unjoined;     // host: connected, not yet a player; deadline
   std::map<uint32_t, int64_t> s_awaiting;      // new host: id -> deadline (ms) for a rejoin
   int64_t s_rejoinuntil = 0;                   // player: when to give up on the chosen successor
   int64_t s_retryat = 0;                       // player: when to call the successor again

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/common/Eval_Run.h"
 #include "tests/multiplayer/Net_Fixture.h"
 
 namespace {
@@ -62,6 +63,27 @@ show_debug_message(mplay_session_join(0, "NAME"))
 n = 0 while (!mplay_message_receive(0) && n < 1000) { sleep(10) n += 1 }
 show_debug_message(mplay_message_name() + " says " + mplay_message_value())
 )";
+
+TEST(MultiplayerProcesses, WithoutASessionGamesGetZeros) {
+  REvalResult r = EvalRun(R"(
+show_debug_message(mplay_session_create("s", 0, "p"))
+show_debug_message(mplay_message_name())
+show_debug_message(mplay_init_tcpip(""))
+show_debug_message(mplay_init_ipx())
+show_debug_message(mplay_connect_status())
+show_debug_message(mplay_data_write(1000001, 5))
+show_debug_message(mplay_data_read(-1))
+show_debug_message(mplay_message_send("nobody", 1, 2))
+show_debug_message(mplay_session_name(0) + "|" + mplay_player_name(0))
+mplay_end()
+show_debug_message(mplay_connect_status())
+show_debug_message(mplay_init_modem("", "555") + mplay_init_serial(1, 9600, 0, 0, 0))
+a = mplay_ipaddress()
+show_debug_message(a == "" || string_count(".", a) == 3)
+)", "mplay");
+  EXPECT_EQ(r.out, "0\n(unknown)\n1\n0\n2\n0\n0\n0\n|\n0\n0\n1\n");
+  EXPECT_EQ(r.err, "");
+}
 
 TEST(MultiplayerProcesses, ThreeSidesExchangeMessagesAndData) {
   const std::string port = std::to_string(FreePort());

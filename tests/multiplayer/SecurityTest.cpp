@@ -88,6 +88,15 @@ TEST_F(Untrusted, StrangersAndForgeriesAreDropped) {
   EXPECT_EQ(host.PlayerFind(), 1);
 }
 
+TEST_F(Untrusted, SilentPeersDoNotKeepTheirSlot) {
+  NetTimeouts().t_connect = 200;
+  CMultiplayer host;
+  Host(host, "host", 1);
+  CRawPeer silent(port);
+  ASSERT_TRUE(silent.Connected());
+  EXPECT_TRUE(silent.Pump([](ENetEvent& e) { return e.type == ENET_EVENT_TYPE_DISCONNECT; }));
+}
+
 TEST_F(Untrusted, AJoinedPeerCannotSpeakForOthers) {
   CMultiplayer host, guest;
   Host(host);
