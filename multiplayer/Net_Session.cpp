@@ -45,7 +45,7 @@ std::map<ENetHost*, CNetSession*>& Hosts() {
 size_t ItemBytes(const TMess& item) { return sizeof(TMess) + item.val.Text().size() * 2; }
 
 // Dead peers are noticed within seconds, not ENet's half a minute.
-void QuickTimeouts(ENetPeer* peer) { enet_peer_timeout(peer, 0, 2000, 5000); }
+void QuickTimeouts(ENetPeer* peer) { enet_peer_timeout(peer, 0, 5000, 10000); }
 
 }  // namespace
 
