@@ -233,6 +233,7 @@ std::vector<uint8_t> NetEncodeQuery(const RNetQuery& q) {
   w.U8(NET_WIRE_VERSION);
   w.U8(kFindQuery);
   w.Guid(q.q_game);
+  out.resize(NET_QUERY_SIZE, 0);
   return out;
 }
 
@@ -245,7 +246,7 @@ std::vector<uint8_t> NetEncodeAnswer(const RNetAnswer& a) {
   w.Guid(a.a_instance);
   w.U32(a.a_players);
   w.U32(a.a_maxplayers);
-  w.Text(a.a_name, NET_NAME_MAX);
+  w.Text(a.a_name, NET_ANSWER_NAME_MAX);
   return out;
 }
 
@@ -261,8 +262,10 @@ bool ReadFindHeader(CReader& r, uint8_t expected) {
 bool NetDecodeQuery(const uint8_t* data, size_t size, RNetQuery& q) {
   CReader r(data, size);
   RNetQuery got;
-  if (!ReadFindHeader(r, kFindQuery)) return false;
+  if (size != NET_QUERY_SIZE || !ReadFindHeader(r, kFindQuery)) return false;
   r.Guid(got.q_game);
+  for (uint8_t pad = 0; r.Left() > 0;)
+    if (!r.U8(pad) || pad != 0) return false;
   if (!r.Done()) return false;
   q = got;
   return true;
@@ -277,7 +280,7 @@ bool NetDecodeAnswer(const uint8_t* data, size_t size, RNetAnswer& a) {
   r.Guid(got.a_instance);
   r.U32(got.a_players);
   r.U32(got.a_maxplayers);
-  r.Text(got.a_name, NET_NAME_MAX);
+  r.Text(got.a_name, NET_ANSWER_NAME_MAX);
   if (!r.Done()) return false;
   a = std::move(got);
   return true;

@@ -82,6 +82,10 @@ std::vector<uint8_t> NetEncodePacket(const RNetPacket& packet);
 bool NetDecodePacket(const uint8_t* data, size_t size, RNetPacket& packet);
 
 // Finding sessions: a query names the game; an answer describes one session.
+// A query is padded to a size no answer exceeds, so that a forged sender
+// address cannot turn a host into an amplifier against someone else.
+constexpr size_t NET_QUERY_SIZE = 512;
+constexpr uint32_t NET_ANSWER_NAME_MAX = 200;
 struct RNetQuery {
   TGuid q_game{};
 };

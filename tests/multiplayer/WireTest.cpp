@@ -132,6 +132,13 @@ TEST(NetWire, FindingDatagrams) {
   EXPECT_EQ(ans.a_players, 3u);
   ab[0] = 'X';
   EXPECT_FALSE(NetDecodeAnswer(ab.data(), ab.size(), ans));
+  // No answer is larger than the query that asked for it.
+  a.a_name = std::u16string(NET_NAME_MAX, u'n');
+  EXPECT_LE(NetEncodeAnswer(a).size(), qb.size());
+  qb.back() = 1;
+  EXPECT_FALSE(NetDecodeQuery(qb.data(), qb.size(), qback)) << "padding is zeros";
+  qb.pop_back();
+  EXPECT_FALSE(NetDecodeQuery(qb.data(), qb.size(), qback)) << "and the full size";
 }
 
 }  // namespace
