@@ -67,6 +67,10 @@ TEST_F(Session, CreateFindJoinAndPlayerLists) {
 TEST_F(Session, OtherGamesAndFullSessionsAreNotJoined) {
   CMultiplayer host, stranger, guest, late;
   Host(host, "host", 2);
+  CMultiplayer rival;
+  Connect(rival);
+  EXPECT_FALSE(rival.SessionCreate(u"taken", 0, u"r")) << "the port is the first host's";
+  EXPECT_EQ(rival.SessionStatus(), MP_SESSION_NONE);
   Connect(stranger, 2);
   EXPECT_EQ(stranger.SessionFind(), 0) << "another game's session is not reported";
   Join(guest, "guest");
