@@ -15,7 +15,7 @@ constexpr size_t kInboxMax = 16384;
 constexpr size_t kInboxBytes = 16u << 20;
 // Events handled per round of the network thread before the game gets the lock back.
 constexpr int kEventsPerRound = 4096;
-constexpr size_t kPeersUnlimited = 256;
+constexpr size_t kPeersUnlimited = NET_PLAYERS_MAX;
 
 void EnetStart() {
   static std::once_flag once;
@@ -211,7 +211,7 @@ bool CNetSession::Create(const TGuid& game, uint16_t port, const std::u16string&
   End();
   std::lock_guard<std::mutex> hold(s_lock);
   // A few slots beyond the limit, so that a player too many hears why.
-  const size_t peers = maxplayers > 0 ? static_cast<size_t>(maxplayers) + 4 : kPeersUnlimited;
+  const size_t peers = maxplayers > 0 ? std::min(static_cast<size_t>(maxplayers) + 4, kPeersUnlimited) : kPeersUnlimited;
   if (!Open(port, true, peers)) return false;
   s_role = ROLE_HOST;
   s_game = game;
@@ -222,8 +222,8 @@ bool CNetSession::Create(const TGuid& game, uint16_t port, const std::u16string&
   s_localid = 1;
   s_hostid = 1;
   s_nextid = 2;
-  s_localname = playername;
-  s_players = {RNetPlayer{1, playername, 0, 0}};
+  s_localname = playername.substr(0, NET_PLAYER_NAME_MAX);
+  s_players = {RNetPlayer{1, s_localname, 0, 0}};
   s_active = true;
   StartThread();
   return true;
@@ -248,7 +248,7 @@ bool CNetSession::Join(const TGuid& game, const RNetFound& session, const std::u
   s_role = ROLE_JOINING;
   s_game = game;
   s_instance = session.f_instance;
-  s_localname = playername;
+  s_localname = playername.substr(0, NET_PLAYER_NAME_MAX);
   s_localid = 0;
   s_refusal = 0;
   StartThread();
@@ -484,7 +484,8 @@ void CNetSession::HandleAsHost(ENetPeer* peer, RNetPacket& packet, bool reliable
     if (packet.n_game != s_game || packet.n_instance != s_instance) {
       answer.n_reason = NET_REFUSE_GAME;
     } else if (packet.n_kind == NET_JOIN) {
-      if (s_maxplayers > 0 && s_players.size() >= static_cast<size_t>(s_maxplayers)) {
+      if ((s_maxplayers > 0 && s_players.size() >= static_cast<size_t>(s_maxplayers)) ||
+          s_players.size() >= NET_PLAYERS_MAX) {
         answer.n_reason = NET_REFUSE_FULL;
       } else {
         const uint32_t id = s_nextid++;

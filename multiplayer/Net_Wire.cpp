@@ -141,7 +141,7 @@ std::vector<uint8_t> NetEncodePacket(const RNetPacket& p) {
       w.Guid(p.n_instance);
       w.U16(p.n_port);
       w.U32(p.n_id);
-      w.Text(p.n_name, NET_NAME_MAX);
+      w.Text(p.n_name, NET_PLAYER_NAME_MAX);
       break;
     case NET_WELCOME:
       w.U32(p.n_id);
@@ -160,7 +160,7 @@ std::vector<uint8_t> NetEncodePacket(const RNetPacket& p) {
         w.U32(pl.p_id);
         w.U32(pl.p_host);
         w.U16(pl.p_port);
-        w.Text(pl.p_name, NET_NAME_MAX);
+        w.Text(pl.p_name, NET_PLAYER_NAME_MAX);
       }
       break;
     case NET_SEND:
@@ -188,7 +188,7 @@ bool NetDecodePacket(const uint8_t* data, size_t size, RNetPacket& p) {
       r.Guid(got.n_instance);
       r.U16(got.n_port);
       r.U32(got.n_id);
-      r.Text(got.n_name, NET_NAME_MAX);
+      r.Text(got.n_name, NET_PLAYER_NAME_MAX);
       break;
     case NET_WELCOME:
       r.U32(got.n_id);
@@ -210,7 +210,7 @@ bool NetDecodePacket(const uint8_t* data, size_t size, RNetPacket& p) {
         r.U32(pl.p_id);
         r.U32(pl.p_host);
         r.U16(pl.p_port);
-        r.Text(pl.p_name, NET_NAME_MAX);
+        r.Text(pl.p_name, NET_PLAYER_NAME_MAX);
       }
       break;
     }

@@ -19,11 +19,16 @@
 constexpr uint8_t NET_WIRE_VERSION = 1;
 // Longest string value an item carries; longer texts are cut to this.
 constexpr uint32_t NET_ITEM_STRING_MAX = 32000;
-// Player and session names.
+// Session names. Player names are shorter, so that the whole player list of
+// the largest session fits in one packet.
 constexpr uint32_t NET_NAME_MAX = 1024;
-constexpr size_t NET_PLAYERS_MAX = 4096;
+constexpr uint32_t NET_PLAYER_NAME_MAX = 100;
+constexpr size_t NET_PLAYERS_MAX = 256;
 // Largest session packet: a send carrying an item with the longest string.
 constexpr size_t NET_PACKET_MAX = 2 + 4 + 10 + 2 * NET_ITEM_STRING_MAX;
+
+static_assert(10 + NET_PLAYERS_MAX * (14 + 2 * NET_PLAYER_NAME_MAX) <= NET_PACKET_MAX,
+              "the longest player list must fit in one packet");
 
 using TGuid = std::array<uint8_t, 16>;
 

@@ -62,6 +62,13 @@ TEST_F(Session, CreateFindJoinAndPlayerLists) {
   EXPECT_EQ(guest.PlayerId(1), host.PlayerId(0));
   EXPECT_NE(guest.PlayerId(0), third.Session()->LocalId());
   EXPECT_EQ(Name(host.PlayerName(3)), "");
+
+  // A name too long for the player list is cut, the same on every side.
+  CMultiplayer wordy;
+  Join(wordy, std::string(5000, 'w').c_str());
+  ASSERT_TRUE(WaitFor([&] { return guest.PlayerFind() == 4; }));
+  EXPECT_EQ(guest.PlayerName(3), std::u16string(NET_PLAYER_NAME_MAX, u'w'));
+  EXPECT_EQ(wordy.Session()->LocalName(), guest.PlayerName(3));
 }
 
 TEST_F(Session, OtherGamesAndFullSessionsAreNotJoined) {
