@@ -8,6 +8,7 @@
 #include "graphics/Function_Graphics.h"
 #include "graphics/Graphics_Functions.h"
 #include "graphics/Graphics_TextFunctions.h"
+#include "multiplayer/Function_Multiplayer.h"
 #include "runner/Run_Save.h"
 #include "script/Code_Constant.h"
 #include "script/Code_Script.h"
@@ -50,6 +51,7 @@ constexpr void (*kLibraries[])() = {
     RegisterExtensionFunctions,     // extensions: native calls
     RegisterActionFunctions,        // actions: the action library
     RegisterParticleFunctions,      // effects: particles and the simple effects
+    RegisterMultiplayerFunctions,   // multiplayer: sessions, players, messages, shared data
 };
 
 }  // namespace
