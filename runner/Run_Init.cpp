@@ -7,6 +7,8 @@
 #include "data/Data_Text.h"
 #include "datafiles/File_Secure.h"
 #include "datafiles/Function_File.h"
+#include "dialogs/Dialog_Highscore.h"
+#include "dialogs/Function_Dialogs.h"
 #include "graphics/Background_Main.h"
 #include "graphics/Font_Main.h"
 #include "graphics/Graphics_Resources.h"
@@ -224,6 +226,8 @@ bool InitialiseGame(CGameData& game, void (*message)(std::string_view text)) {
   LastTileId() = game.g_lasttileid;
   CopyCodeSettings(game.g_settings);
   InstallErrorHooks();
+  DialogsInstall();
+  HighscoreSetGameId(game.g_gameid);
   InstallLookups();
   SavedGamesInstall();
   FileLibrarySetGameId(game.g_gameid);

@@ -2,6 +2,7 @@
 
 #include "datafiles/Data_Structures.h"
 #include "datafiles/Function_File.h"
+#include "dialogs/Function_Dialogs.h"
 #include "effects/Function_Motion.h"
 #include "graphics/Function_Graphics.h"
 #include "graphics/Graphics_Functions.h"
@@ -44,6 +45,7 @@ constexpr void (*kLibraries[])() = {
     RegisterGameFunctions,          // script: game and system
     RegisterPlacementFunctions,     // effects: motion and placement
     RegisterSavedGameFunctions,     // runner
+    RegisterDialogFunctions,        // dialogs: messages, menus, files, highscores, splash, game information
 };
 
 }  // namespace
