@@ -42,13 +42,19 @@ bool EnsureInit() {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // dialogs place themselves; nothing is remembered
   io.LogFilename = nullptr;
-  io.Fonts->AddFontDefault();
+  // The dialogs' own face is the desktop's sans serif, not ImGui's bitmap font.
+  std::string face = FontMatchFile(u"Arial", false, false);
+  if (face.empty() || !io.Fonts->AddFontFromFileTTF(face.c_str(), 15.0f)) io.Fonts->AddFontDefault();
   if (!ImGui_ImplSDL2_InitForOpenGL(PlatformWindow().Handle(), SDL_GL_GetCurrentContext()) ||
       !ImGui_ImplOpenGL3_Init("#version 330 core")) {
     g.failed = true;
     return false;
   }
   ImGui::StyleColorsDark();
+  ImGuiStyle& style = ImGui::GetStyle();
+  style.WindowRounding = 4.0f;
+  style.FrameRounding = 3.0f;
+  style.WindowTitleAlign = ImVec2(0.5f, 0.5f);
   g.ready = true;
   return true;
 }

@@ -7,6 +7,7 @@
 #include "dialogs/Dialog_Choosers.h"
 #include "dialogs/Dialog_Error.h"
 #include "dialogs/Dialog_Highscore.h"
+#include "dialogs/Help_Main.h"
 #include "dialogs/Support_Message.h"
 #include "graphics/Background_Main.h"
 #include "graphics/Graphics_Draw.h"
@@ -186,6 +187,10 @@ void RegisterDialogFunctions() {
   RegisterMessageFunctions();
   RegisterChooserFunctions();
   RegisterHighscoreFunctions();
+  RegisterSplashFunctions();
 }
 
-void DialogsInstall() { ErrorDialogInstall(); }
+void DialogsInstall() {
+  ErrorDialogInstall();
+  HelpInstall();
+}

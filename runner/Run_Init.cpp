@@ -9,6 +9,7 @@
 #include "datafiles/Function_File.h"
 #include "dialogs/Dialog_Highscore.h"
 #include "dialogs/Function_Dialogs.h"
+#include "dialogs/Help_Main.h"
 #include "graphics/Background_Main.h"
 #include "graphics/Font_Main.h"
 #include "graphics/Graphics_Resources.h"
@@ -228,6 +229,7 @@ bool InitialiseGame(CGameData& game, void (*message)(std::string_view text)) {
   InstallErrorHooks();
   DialogsInstall();
   HighscoreSetGameId(game.g_gameid);
+  GameInfoSet(game.g_gameinfo);
   InstallLookups();
   SavedGamesInstall();
   FileLibrarySetGameId(game.g_gameid);
