@@ -90,9 +90,11 @@ void OneFrame(const std::function<bool()>& frame, bool& open) {
 
 }  // namespace
 
-bool GuiCanDraw() { return EnsureInit(); }
+// A dialog asked for while another one draws its frame (nothing does this
+// today) answers without showing: ImGui frames do not nest.
+bool GuiCanDraw() { return !Gui().inFrame && EnsureInit(); }
 
-bool GuiInteractive() { return !DialogHeadless() && GameWindow().Visible() && EnsureInit(); }
+bool GuiInteractive() { return !DialogHeadless() && GameWindow().Visible() && GuiCanDraw(); }
 
 bool GuiCloseRequested() { return Gui().closeRequested; }
 
@@ -104,10 +106,9 @@ std::function<void()>& GuiAfterFrame() {
 }
 
 void GuiRun(const std::function<bool()>& frame) {
-  if (!EnsureInit()) return;
+  if (!GuiCanDraw()) return;
   RGui& g = Gui();
   bool outerClose = g.closeRequested;
-  bool wasInFrame = g.inFrame;
   g.closeRequested = false;
   ++g.depth;
   SetModalEventFilter([](const SDL_Event& e) {
@@ -130,11 +131,10 @@ void GuiRun(const std::function<bool()>& frame) {
   --g.depth;
   if (g.depth == 0) SetModalEventFilter(nullptr);
   g.closeRequested = outerClose;
-  g.inFrame = wasInFrame;
 }
 
 void GuiDrawOnce(const std::function<void()>& frame) {
-  if (!EnsureInit()) return;
+  if (!GuiCanDraw()) return;
   bool open = false;
   // The first frame of a new window only measures it; the second is drawn.
   for (int i = 0; i < 2; ++i)

@@ -17,7 +17,7 @@ bool GuiCanDraw();
 
 // Runs frames until `frame` returns false. Each frame is one ImGui frame over
 // the last game image. The window's close request ends the loop through
-// GuiCloseRequested. Nested calls run the inner dialog the same way.
+// GuiCloseRequested. Called from inside a frame it returns at once.
 void GuiRun(const std::function<bool()>& frame);
 // Draws one frame and presents it (no waiting, no input).
 void GuiDrawOnce(const std::function<void()>& frame);
