@@ -19,7 +19,8 @@
 // Without a scripted answer, when no person can be asked (QUILLON_TEST set,
 // no display, or the offscreen or dummy video driver) a dialog takes its
 // default answer. Every dialog answered either way writes what it showed and
-// the answer to stderr.
+// the answer to stderr (the error dialog writes just the message, as the
+// runner always has).
 #include <optional>
 #include <string>
 #include <string_view>

@@ -60,15 +60,19 @@ bool TErrorForm::Show(const std::u16string& message, bool allowignore) {
     abort = !(allowignore && s == "ignore");
     break;
   }
-  if (answered || !GuiInteractive()) {
+  if (answered || DialogHeadless()) {
     // Without a person the game goes on: the headless runs that play games
     // (tests, tools) must see every error and still finish.
     if (!answered) abort = !allowignore;
-    DialogLog("error", message, abort ? u"abort" : u"ignore");
+    // The message as it is, one per error: the runner's standard error is
+    // what headless game runs are checked against.
+    std::fprintf(stderr, "%s\n", Utf16ToUtf8(message).c_str());
+    std::fflush(stderr);
     ClearInput();
     return abort;
   }
-  if (!GuiCanDraw()) {
+  if (!GuiInteractive()) {
+    // No game window to draw in (errors while loading): the desktop's box.
     std::string text = Utf16ToUtf8(message);
     for (char& c : text)
       if (c == '\r') c = '\n';

@@ -155,7 +155,10 @@ ImFont* GuiFont(const std::u16string& name, int size, int style) {
   auto it = g.fonts.find(key);
   if (it != g.fonts.end()) return it->second;
   ImFont* font = nullptr;
-  std::string file = FontMatchFile(name.empty() ? u"Arial" : name, style & 1, style & 2);
+  // A document asking for ever more faces and sizes must not grow the font
+  // atlas without end: past a limit the dialogs' own face stands in.
+  constexpr size_t kMaxFonts = 32;
+  std::string file = g.fonts.size() >= kMaxFonts ? std::string() : FontMatchFile(name.empty() ? u"Arial" : name, style & 1, style & 2);
   if (!file.empty() && !g.inFrame) {
     // Points at 96 dots per inch, as the desktop the sizes come from.
     float px = static_cast<float>(size) * 96.0f / 72.0f;

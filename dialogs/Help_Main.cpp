@@ -84,16 +84,23 @@ struct RPiece {
   ImFont* font;
   float px;
   std::string text;
-  float x, w;
+  float x, y, w;  // y: top of the piece's line box
+  float lineH;
   unsigned colour;
   bool underline;
 };
 
-// Lays the document out at the cursor, wrapped to width, and advances the
-// cursor past it (so a scrolling child window knows its height).
-void DrawDocument(const RRtfDocument& d, float width, int textColour) {
-  ImVec2 origin = ImGui::GetCursorScreenPos();
-  ImDrawList* dl = ImGui::GetWindowDrawList();
+// A document laid out for one width, kept while it is shown: a long text is
+// measured once, and each frame draws only what is in view.
+struct RDocLayout {
+  float width = -1;
+  float height = 0;
+  std::vector<RPiece> pieces;
+};
+
+void LayOut(const RRtfDocument& d, float width, int textColour, RDocLayout& out) {
+  out.width = width;
+  out.pieces.clear();
   float y = 0;
   const float tabW = 48;
   for (const RRtfParagraph& p : d.d_paragraphs) {
@@ -105,13 +112,11 @@ void DrawDocument(const RRtfDocument& d, float width, int textColour) {
       float used = line.empty() ? 0 : line.back().x + line.back().w;
       float shift = p.p_align == RTF_CENTER ? (width - used) / 2 : p.p_align == RTF_RIGHT ? width - used : 0;
       if (shift < 0) shift = 0;
-      for (const RPiece& pc : line) {
-        ImVec2 at(origin.x + pc.x + shift, origin.y + y + h - pc.px * 1.2f);
-        dl->AddText(pc.font, pc.px, at, pc.colour, pc.text.c_str());
-        if (pc.underline) {
-          float uy = at.y + pc.px * 1.05f;
-          dl->AddLine(ImVec2(at.x, uy), ImVec2(at.x + pc.w, uy), pc.colour);
-        }
+      for (RPiece& pc : line) {
+        pc.x += shift;
+        pc.y = y;
+        pc.lineH = h;
+        out.pieces.push_back(std::move(pc));
       }
       y += h;
       line.clear();
@@ -150,7 +155,7 @@ void DrawDocument(const RRtfDocument& d, float width, int textColour) {
           float bw = font->CalcTextSizeA(px, 1e9f, 0.0f, bare.c_str()).x;
           if (x + bw > width) flush();
         }
-        line.push_back(RPiece{font, px, word, x, w, colour, r.r_underline});
+        line.push_back(RPiece{font, px, std::move(word), x, 0, w, 0, colour, r.r_underline});
         x += w;
         lineH = std::max(lineH, px * 1.2f);
         i = j;
@@ -158,7 +163,28 @@ void DrawDocument(const RRtfDocument& d, float width, int textColour) {
     }
     flush();
   }
-  ImGui::Dummy(ImVec2(width, y));
+  out.height = y;
+}
+
+// Draws the document at the cursor, wrapped to width, and advances the
+// cursor past it (so a scrolling child window knows its height).
+void DrawDocument(const RRtfDocument& d, float width, int textColour, RDocLayout& layout) {
+  if (layout.width != width) LayOut(d, width, textColour, layout);
+  ImVec2 origin = ImGui::GetCursorScreenPos();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  ImVec2 clip0 = dl->GetClipRectMin(), clip1 = dl->GetClipRectMax();
+  for (const RPiece& pc : layout.pieces) {
+    float top = origin.y + pc.y;
+    if (top + pc.lineH < clip0.y) continue;
+    if (top > clip1.y) break;
+    ImVec2 at(origin.x + pc.x, top + pc.lineH - pc.px * 1.2f);
+    dl->AddText(pc.font, pc.px, at, pc.colour, pc.text.c_str());
+    if (pc.underline) {
+      float uy = at.y + pc.px * 1.05f;
+      dl->AddLine(ImVec2(at.x, uy), ImVec2(at.x + pc.w, uy), pc.colour);
+    }
+  }
+  ImGui::Dummy(ImVec2(width, layout.height));
 }
 
 }  // namespace
@@ -213,6 +239,7 @@ void GameInfoShow() {
     PrepareFonts(h.doc);
     GuiFont(u"Arial", 12, 0);
   }
+  RDocLayout layout;
   auto frame = [&]() -> bool {
     int cx, cy, cw, ch;
     GameWindow().CurrentClient(cx, cy, cw, ch);
@@ -244,7 +271,7 @@ void GameInfoShow() {
     std::string title = Utf16ToUtf8(h.info.i_caption) + "###quillon_info";
     ImGui::Begin(title.c_str(), nullptr, flags);
     ImGui::BeginChild("doc", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar);
-    DrawDocument(h.doc, ImGui::GetContentRegionAvail().x - 4, 0);
+    DrawDocument(h.doc, ImGui::GetContentRegionAvail().x - 4, 0, layout);
     ImGui::EndChild();
     ImGui::End();
     ImGui::PopStyleVar();
@@ -300,6 +327,7 @@ void RunSplash(ESplashKind kind, const std::u16string& what, const TBitmap32* pi
     if (doc) PrepareFonts(*doc);
   }
   auto start = std::chrono::steady_clock::now();
+  RDocLayout layout;
   auto frame = [&]() -> bool {
     int cx, cy, cw, ch;
     GameWindow().CurrentClient(cx, cy, cw, ch);
@@ -348,7 +376,7 @@ void RunSplash(ESplashKind kind, const std::u16string& what, const TBitmap32* pi
     if (doc) {
       ImGui::SetCursorPos(ImVec2(8, titleH + 8));
       ImGui::BeginChild("text", ImVec2(w - 16.0f, h - 16.0f), false);
-      DrawDocument(*doc, w - 32.0f, 0);
+      DrawDocument(*doc, w - 32.0f, 0, layout);
       ImGui::EndChild();
     }
     bool closeClicked = false;

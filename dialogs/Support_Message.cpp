@@ -443,7 +443,7 @@ int TMessageForm::Run(const char* kind) {
   };
 
   std::optional<std::u16string> scripted = DialogScriptedAnswer();
-  if (scripted || !GuiInteractive()) {
+  if (scripted || DialogHeadless()) {
     if (draw && GuiAfterFrame()) GuiDrawOnce([&] { frame(); });
     if (scripted) {
       std::optional<int> r = AnswerFromScript(*scripted);
@@ -457,11 +457,12 @@ int TMessageForm::Run(const char* kind) {
       result = DefaultButton();
     }
     DialogLog(kind, shown, m_inputShown ? m_input : Utf8ToUtf16(std::to_string(result)));
-  } else if (draw) {
+  } else if (GuiInteractive()) {
     GuiRun(frame);
     m_input = Utf8ToUtf16(input);
   } else {
-    // No device yet: the desktop's own box, with the visible buttons.
+    // No game window to draw in (yet): the desktop's own box, with the
+    // visible buttons; an input box keeps its default text.
     std::vector<const char*> names;
     std::vector<std::string> keep;
     std::vector<int> numbers;
