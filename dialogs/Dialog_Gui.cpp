@@ -5,7 +5,9 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 #include <tuple>
 
 #include "dialogs/Dialog_Answer.h"
@@ -25,6 +27,11 @@ struct RGui {
   bool closeRequested = false;
   bool fontsDirty = false;
   std::map<std::tuple<std::u16string, int, int>, ImFont*> fonts;
+  // A key pressed and released between two frames would never be seen as
+  // pressed (this ImGui keeps only the key's state): its release waits for
+  // the next frame.
+  std::vector<SDL_Event> deferred;
+  std::vector<int> downThisBatch;
 };
 
 RGui& Gui() {
@@ -112,8 +119,15 @@ void GuiRun(const std::function<bool()>& frame) {
   g.closeRequested = false;
   ++g.depth;
   SetModalEventFilter([](const SDL_Event& e) {
+    RGui& g = Gui();
     if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
-      Gui().closeRequested = true;
+      g.closeRequested = true;
+      return true;
+    }
+    if (e.type == SDL_KEYDOWN) g.downThisBatch.push_back(e.key.keysym.scancode);
+    if (e.type == SDL_KEYUP && std::find(g.downThisBatch.begin(), g.downThisBatch.end(),
+                                         static_cast<int>(e.key.keysym.scancode)) != g.downThisBatch.end()) {
+      g.deferred.push_back(e);
       return true;
     }
     ImGui_ImplSDL2_ProcessEvent(&e);
@@ -124,10 +138,17 @@ void GuiRun(const std::function<bool()>& frame) {
   // Two frames before waiting: ImGui lays a new window out in its first one.
   OneFrame(frame, open);
   while (open) {
-    WaitForEvents(100);
+    if (g.deferred.empty()) WaitForEvents(100);
+    std::vector<SDL_Event> late;
+    late.swap(g.deferred);
+    g.downThisBatch.clear();
+    for (SDL_Event& e : late) ImGui_ImplSDL2_ProcessEvent(&e);
     ProcessWindowMessages();
     OneFrame(frame, open);
   }
+  for (SDL_Event& e : g.deferred) ImGui_ImplSDL2_ProcessEvent(&e);
+  g.deferred.clear();
+  g.downThisBatch.clear();
   --g.depth;
   if (g.depth == 0) SetModalEventFilter(nullptr);
   g.closeRequested = outerClose;

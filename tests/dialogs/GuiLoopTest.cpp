@@ -35,7 +35,9 @@ class GuiLoop : public testing::Test {
 TEST_F(GuiLoop, KeysGoToTheDialog) {
   ASSERT_TRUE(GuiCanDraw());
   ClearInput();
+  // Pressed and released before the dialog draws a frame: still seen.
   Push(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+  Push(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
   int frames = 0;
   bool escape = false;
   GuiRun([&] {
