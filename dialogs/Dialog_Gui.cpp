@@ -32,6 +32,9 @@ struct RGui {
   // the next frame.
   std::vector<SDL_Event> deferred;
   std::vector<int> downThisBatch;
+  // The one window shown beside the running game, drawn at every present.
+  std::function<bool()> modeless;
+  bool modelessKeys = false;
 };
 
 RGui& Gui() {
@@ -76,10 +79,58 @@ void RebuildFonts() {
 }
 
 void Present() {
+  std::function<void(int, int)> outer = std::move(Device().d_overlay);
   Device().d_overlay = [](int, int) { ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData()); };
   Device().RepeatPresent();
-  Device().d_overlay = nullptr;
+  Device().d_overlay = std::move(outer);
   if (GuiAfterFrame()) GuiAfterFrame()();
+}
+
+// ---- the window beside the game ----
+
+// Events go to the window and, unless it takes them (it has the keyboard, or
+// the mouse is over it), on to the game.
+bool ModelessFilter(const SDL_Event& e) {
+  RGui& g = Gui();
+  if (!g.modeless) return false;
+  if (e.type == SDL_KEYDOWN) g.downThisBatch.push_back(e.key.keysym.scancode);
+  if (e.type == SDL_KEYUP && std::find(g.downThisBatch.begin(), g.downThisBatch.end(),
+                                       static_cast<int>(e.key.keysym.scancode)) != g.downThisBatch.end()) {
+    g.deferred.push_back(e);  // after the next frame, which sees the key down
+    return g.modelessKeys;
+  }
+  ImGui_ImplSDL2_ProcessEvent(&e);
+  switch (e.type) {
+    case SDL_KEYDOWN: case SDL_KEYUP: case SDL_TEXTINPUT: return g.modelessKeys;
+    case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEWHEEL:
+      return ImGui::GetIO().WantCaptureMouse;
+    default: return false;
+  }
+}
+
+// Runs at every present of the game while the window is open.
+void ModelessOverlay(int, int) {
+  RGui& g = Gui();
+  if (!g.modeless || g.inFrame || g.depth > 0) return;
+  RebuildFonts();
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  g.inFrame = true;
+  bool open = g.modeless();
+  g.inFrame = false;
+  ImGui::Render();
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  std::vector<SDL_Event> late;
+  late.swap(g.deferred);
+  g.downThisBatch.clear();
+  for (SDL_Event& e : late) ImGui_ImplSDL2_ProcessEvent(&e);
+  if (!open) {
+    // The frame may own what it draws: it goes once this present is over.
+    g.modeless = nullptr;
+    g.modelessKeys = false;
+    SetModalEventFilter(nullptr);
+  }
 }
 
 void OneFrame(const std::function<bool()>& frame, bool& open) {
@@ -150,7 +201,10 @@ void GuiRun(const std::function<bool()>& frame) {
   g.deferred.clear();
   g.downThisBatch.clear();
   --g.depth;
-  if (g.depth == 0) SetModalEventFilter(nullptr);
+  if (g.depth == 0) {
+    if (g.modeless) SetModalEventFilter(ModelessFilter);
+    else SetModalEventFilter(nullptr);
+  }
   g.closeRequested = outerClose;
 }
 
@@ -166,6 +220,19 @@ void GuiDrawOnce(const std::function<void()>& frame) {
         },
         open);
 }
+
+void GuiShowBeside(std::function<bool()> frame) {
+  if (!GuiCanDraw()) return;
+  RGui& g = Gui();
+  g.modeless = std::move(frame);
+  g.modelessKeys = false;
+  if (g.depth == 0) SetModalEventFilter(ModelessFilter);
+  Device().d_overlay = ModelessOverlay;
+}
+
+bool GuiBesideOpen() { return static_cast<bool>(Gui().modeless); }
+
+void GuiBesideTakesKeys(bool keys) { Gui().modelessKeys = keys; }
 
 ImFont* GuiFont(const std::u16string& name, int size, int style) {
   RGui& g = Gui();

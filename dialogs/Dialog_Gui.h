@@ -24,6 +24,14 @@ void GuiDrawOnce(const std::function<void()>& frame);
 // True once the window's close button was pressed during the current loop.
 bool GuiCloseRequested();
 
+// A window shown beside the running game (it does not wait): `frame` runs at
+// every present of the game until it returns false. One at a time; a new one
+// replaces the old. The frame tells with GuiBesideTakesKeys whether the
+// window has the keyboard (then the game gets no keys).
+void GuiShowBeside(std::function<bool()> frame);
+bool GuiBesideOpen();
+void GuiBesideTakesKeys(bool keys);
+
 // A font for dialogs: name (fontconfig match), size in points, style bits
 // 1 bold 2 italic. Must be called outside a frame; the default font when
 // nothing can be opened.

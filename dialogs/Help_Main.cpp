@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 
 #include "data/Data_Text.h"
 #include "datafiles/File_Secure.h"
@@ -43,6 +45,7 @@ RHelp& Help() {
 
 struct RSplash {
   bool showing = false;
+  bool beside = false;  // in a window beside the running game
   bool closeRequest = false;
 };
 RSplash& Splash() {
@@ -235,12 +238,13 @@ void GameInfoShow() {
   h.shown = true;
   h.closeRequest = false;
   bool draw = GuiCanDraw();
-  if (draw) {
-    PrepareFonts(h.doc);
-    GuiFont(u"Arial", 12, 0);
-  }
-  RDocLayout layout;
-  auto frame = [&]() -> bool {
+  if (draw) PrepareFonts(h.doc);
+  // Without "pause the game" a window of its own stays beside the running game.
+  bool beside = !h.info.i_embedded && !h.info.i_modal;
+  auto layout = std::make_shared<RDocLayout>();
+  auto first = std::make_shared<bool>(true);
+  auto frame = [layout, first, beside]() -> bool {
+    RHelp& h = Help();
     int cx, cy, cw, ch;
     GameWindow().CurrentClient(cx, cy, cw, ch);
     int x = 0, y = 0, w = cw, hgt = ch;
@@ -249,9 +253,11 @@ void GameInfoShow() {
       flags |= ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove;
     } else {
       // Stored positions are on the desktop; the window is drawn in the game's.
-      RGameInfo local = h.info;
-      if (local.i_left >= 0) local.i_left -= cx;
-      if (local.i_top >= 0) local.i_top -= cy;
+      RGameInfo local;
+      local.i_left = h.info.i_left >= 0 ? h.info.i_left - cx : -1;
+      local.i_top = h.info.i_top >= 0 ? h.info.i_top - cy : -1;
+      local.i_width = h.info.i_width;
+      local.i_height = h.info.i_height;
       GameInfoPlace(local, cw, ch, x, y, w, hgt);
       x = std::clamp(x, 0, std::max(0, cw - w));
       y = std::clamp(y, 0, std::max(0, ch - hgt));
@@ -264,26 +270,39 @@ void GameInfoShow() {
       ImGui::SetNextWindowPos(ImVec2(0, 0));
       ImGui::SetNextWindowSize(ImVec2(static_cast<float>(cw), static_cast<float>(ch)));
     }
-    ImGui::SetNextWindowFocus();
+    if (!beside || *first) ImGui::SetNextWindowFocus();
+    *first = false;
     ImGui::PushStyleColor(ImGuiCol_WindowBg, GuiColour(h.info.i_color));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, GuiColour(h.info.i_color));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
     std::string title = Utf16ToUtf8(h.info.i_caption) + "###quillon_info";
-    ImGui::Begin(title.c_str(), nullptr, flags);
+    bool open = true;
+    ImGui::Begin(title.c_str(), beside ? &open : nullptr, flags);
+    bool focused = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
     ImGui::BeginChild("doc", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar);
-    DrawDocument(h.doc, ImGui::GetContentRegionAvail().x - 4, 0, layout);
+    DrawDocument(h.doc, ImGui::GetContentRegionAvail().x - 4, 0, *layout);
     ImGui::EndChild();
     ImGui::End();
     ImGui::PopStyleVar();
     ImGui::PopStyleColor(2);
-    if (GuiKeyPressed(GUI_KEY_ESCAPE) || GuiCloseRequested() || h.closeRequest) return false;
-    return true;
+    if (beside) {
+      GuiBesideTakesKeys(focused);
+      if (!open || h.closeRequest || (focused && GuiKeyPressed(GUI_KEY_ESCAPE))) {
+        h.shown = false;
+        return false;
+      }
+      return true;
+    }
+    return !(GuiKeyPressed(GUI_KEY_ESCAPE) || GuiCloseRequested() || h.closeRequest);
   };
   if (!GuiInteractive()) {
     if (draw && GuiAfterFrame()) GuiDrawOnce([&] { frame(); });
     std::u16string text = h.doc.PlainText();
     if (text.size() > 120) text = text.substr(0, 120) + u"...";
     DialogLog("info", h.info.i_caption + u": " + text, u"closed");
+  } else if (beside) {
+    GuiShowBeside(frame);
+    return;
   } else {
     GuiRun(frame);
   }
@@ -314,102 +333,131 @@ namespace {
 
 enum ESplashKind { SPLASH_IMAGE, SPLASH_TEXT };
 
-void RunSplash(ESplashKind kind, const std::u16string& what, const TBitmap32* picture, const RRtfDocument* doc,
-               int delay) {
+// What one showing of the splash owns; a splash beside the game keeps it
+// until it closes.
+struct RSplashShowing {
+  std::optional<TBitmap32> picture;
+  std::optional<RRtfDocument> doc;
+  RGuiTexture tex;
+  RDocLayout layout;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  int delay = 0;
+  bool beside = false;
+  ~RSplashShowing() { GuiTextureFree(tex); }
+};
+
+// One frame of the splash; false when it closes.
+bool SplashFrame(RSplashShowing& sh) {
+  RSplashSettings& s = SplashSettings();
+  RSplash& sp = Splash();
+  const TBitmap32* picture = sh.picture ? &*sh.picture : nullptr;
+  int cx, cy, cw, ch;
+  GameWindow().CurrentClient(cx, cy, cw, ch);
+  // The panel fills the game window, or is a window of its own placed and
+  // sized by the settings (drawn inside the game window).
+  bool own = !s.s_main && !s.s_fullscreen;
+  int x = 0, y = 0, w = cw, h = ch;
+  float titleH = 0;
+  if (own) {
+    w = s.s_width;
+    h = s.s_height;
+    if (picture && s.s_adapt) {
+      int px, py;
+      SplashPictureRect(w, h, picture->s_w, picture->s_h, s.s_scale, px, py, w, h);
+    }
+    w = std::min(w, cw);
+    h = std::min(h, ch);
+    if (s.s_border) titleH = ImGui::GetFontSize() + ImGui::GetStyle().FramePadding.y * 2;
+    x = s.s_left >= 0 ? s.s_left - cx : (cw - w) / 2;
+    y = s.s_top >= 0 ? s.s_top - cy : (ch - h - static_cast<int>(titleH)) / 2;
+    x = std::clamp(x, 0, std::max(0, cw - w));
+    y = std::clamp(y, 0, std::max(0, ch - h - static_cast<int>(titleH)));
+  }
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+                           ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
+                           ImGuiWindowFlags_NoScrollWithMouse;
+  if (!own || !s.s_border) flags |= ImGuiWindowFlags_NoTitleBar;
+  ImGui::SetNextWindowPos(ImVec2(static_cast<float>(x), static_cast<float>(y)));
+  ImGui::SetNextWindowSize(ImVec2(static_cast<float>(w), h + titleH));
+  if (!sh.beside) ImGui::SetNextWindowFocus();
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, GuiColour(s.s_color));
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, GuiColour(s.s_color));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  std::string title = Utf16ToUtf8(s.s_caption) + "###quillon_splash";
+  ImGui::Begin(title.c_str(), nullptr, flags);
+  bool focused = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
+  ImVec2 o = ImGui::GetCursorScreenPos();
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (sh.tex.t_name && picture) {
+    int px, py, pw, ph;
+    SplashPictureRect(w, h, picture->s_w, picture->s_h, s.s_scale, px, py, pw, ph);
+    dl->AddImage(sh.tex.t_name, ImVec2(o.x + px, o.y + py), ImVec2(o.x + px + pw, o.y + py + ph), ImVec2(0, 0),
+                 ImVec2(sh.tex.t_u1, sh.tex.t_v1));
+  }
+  if (sh.doc) {
+    ImGui::SetCursorPos(ImVec2(8, titleH + 8));
+    ImGui::BeginChild("text", ImVec2(w - 16.0f, h - 16.0f), false);
+    DrawDocument(*sh.doc, w - 32.0f, 0, sh.layout);
+    ImGui::EndChild();
+  }
+  bool closeClicked = false;
+  if (s.s_closeButton) {
+    ImVec2 b0(o.x + w - 26, o.y + 2), b1(o.x + w - 2, o.y + 26);
+    bool over = ImGui::IsMouseHoveringRect(b0, b1);
+    dl->AddRectFilled(b0, b1, over ? IM_COL32(200, 60, 60, 230) : IM_COL32(60, 60, 60, 200), 3.0f);
+    dl->AddLine(ImVec2(b0.x + 7, b0.y + 7), ImVec2(b1.x - 7, b1.y - 7), IM_COL32_WHITE, 2.0f);
+    dl->AddLine(ImVec2(b1.x - 7, b0.y + 7), ImVec2(b0.x + 7, b1.y - 7), IM_COL32_WHITE, 2.0f);
+    closeClicked = over && ImGui::IsMouseClicked(0);
+  }
+  bool clickedPanel = ImGui::IsWindowHovered() && ImGui::IsMouseClicked(0);
+  ImGui::End();
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor(2);
+  if (!s.s_cursor && ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow)) ImGui::SetMouseCursor(ImGuiMouseCursor_None);
+  if (sh.beside) GuiBesideTakesKeys(focused);
+  auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sh.start).count();
+  bool keys = !sh.beside || focused;
+  bool close = closeClicked || sp.closeRequest || (!sh.beside && GuiCloseRequested()) ||
+               (sh.delay > 0 && elapsed >= sh.delay) || (s.s_stopKey && keys && GuiKeyPressed(GUI_KEY_ESCAPE)) ||
+               (s.s_stopMouse && clickedPanel);
+  if (close) sp.showing = false;
+  return !close;
+}
+
+void RunSplash(ESplashKind kind, const std::u16string& what, std::optional<TBitmap32> picture,
+               std::optional<RRtfDocument> doc, int delay) {
   RSplashSettings& s = SplashSettings();
   RSplash& sp = Splash();
   sp.showing = true;
   sp.closeRequest = false;
+  auto sh = std::make_shared<RSplashShowing>();
+  sh->picture = std::move(picture);
+  sh->doc = std::move(doc);
+  sh->delay = delay;
+  // Without "interrupt" a window of its own runs beside the game.
+  sh->beside = !s.s_interrupt && !s.s_main && !s.s_fullscreen;
+  sp.beside = sh->beside;
   bool draw = GuiCanDraw();
-  RGuiTexture tex;
   if (draw) {
-    if (picture) tex = GuiTexture(*picture);
-    if (doc) PrepareFonts(*doc);
+    if (sh->picture) sh->tex = GuiTexture(*sh->picture);
+    if (sh->doc) PrepareFonts(*sh->doc);
   }
-  auto start = std::chrono::steady_clock::now();
-  RDocLayout layout;
-  auto frame = [&]() -> bool {
-    int cx, cy, cw, ch;
-    GameWindow().CurrentClient(cx, cy, cw, ch);
-    // The panel fills the game window, or is a window of its own placed and
-    // sized by the settings (drawn inside the game window).
-    bool own = !s.s_main && !s.s_fullscreen;
-    int x = 0, y = 0, w = cw, h = ch;
-    float titleH = 0;
-    if (own) {
-      w = s.s_width;
-      h = s.s_height;
-      if (picture && s.s_adapt) {
-        int px, py;
-        SplashPictureRect(w, h, picture->s_w, picture->s_h, s.s_scale, px, py, w, h);
-      }
-      w = std::min(w, cw);
-      h = std::min(h, ch);
-      if (s.s_border) titleH = ImGui::GetFontSize() + ImGui::GetStyle().FramePadding.y * 2;
-      x = s.s_left >= 0 ? s.s_left - cx : (cw - w) / 2;
-      y = s.s_top >= 0 ? s.s_top - cy : (ch - h - static_cast<int>(titleH)) / 2;
-      x = std::clamp(x, 0, std::max(0, cw - w));
-      y = std::clamp(y, 0, std::max(0, ch - h - static_cast<int>(titleH)));
-    }
-    ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
-                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
-                             ImGuiWindowFlags_NoScrollWithMouse;
-    if (!own || !s.s_border) flags |= ImGuiWindowFlags_NoTitleBar;
-    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(x), static_cast<float>(y)));
-    ImGui::SetNextWindowSize(ImVec2(static_cast<float>(w), h + titleH));
-    ImGui::SetNextWindowFocus();
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, GuiColour(s.s_color));
-    ImGui::PushStyleColor(ImGuiCol_ChildBg, GuiColour(s.s_color));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    std::string title = Utf16ToUtf8(s.s_caption) + "###quillon_splash";
-    ImGui::Begin(title.c_str(), nullptr, flags);
-    ImVec2 o = ImGui::GetCursorScreenPos();
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    if (tex.t_name && picture) {
-      int px, py, pw, ph;
-      SplashPictureRect(w, h, picture->s_w, picture->s_h, s.s_scale, px, py, pw, ph);
-      dl->AddImage(tex.t_name, ImVec2(o.x + px, o.y + py), ImVec2(o.x + px + pw, o.y + py + ph), ImVec2(0, 0),
-                   ImVec2(tex.t_u1, tex.t_v1));
-    }
-    if (doc) {
-      ImGui::SetCursorPos(ImVec2(8, titleH + 8));
-      ImGui::BeginChild("text", ImVec2(w - 16.0f, h - 16.0f), false);
-      DrawDocument(*doc, w - 32.0f, 0, layout);
-      ImGui::EndChild();
-    }
-    bool closeClicked = false;
-    if (s.s_closeButton) {
-      ImVec2 b0(o.x + w - 26, o.y + 2), b1(o.x + w - 2, o.y + 26);
-      bool over = ImGui::IsMouseHoveringRect(b0, b1);
-      dl->AddRectFilled(b0, b1, over ? IM_COL32(200, 60, 60, 230) : IM_COL32(60, 60, 60, 200), 3.0f);
-      dl->AddLine(ImVec2(b0.x + 7, b0.y + 7), ImVec2(b1.x - 7, b1.y - 7), IM_COL32_WHITE, 2.0f);
-      dl->AddLine(ImVec2(b1.x - 7, b0.y + 7), ImVec2(b0.x + 7, b1.y - 7), IM_COL32_WHITE, 2.0f);
-      closeClicked = over && ImGui::IsMouseClicked(0);
-    }
-    bool clickedPanel = ImGui::IsWindowHovered() && ImGui::IsMouseClicked(0);
-    ImGui::End();
-    ImGui::PopStyleVar(3);
-    ImGui::PopStyleColor(2);
-    if (!s.s_cursor) ImGui::SetMouseCursor(ImGuiMouseCursor_None);
-    auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    if (closeClicked || sp.closeRequest || GuiCloseRequested()) return false;
-    if (delay > 0 && elapsed >= delay) return false;
-    if (s.s_stopKey && GuiKeyPressed(GUI_KEY_ESCAPE)) return false;
-    if (s.s_stopMouse && clickedPanel) return false;
-    return true;
-  };
+  auto frame = [sh]() { return SplashFrame(*sh); };
   if (!GuiInteractive()) {
     if (draw && GuiAfterFrame()) GuiDrawOnce([&] { frame(); });
     DialogLog(kind == SPLASH_IMAGE ? "splash image" : "splash text", what, u"closed");
+  } else if (sh->beside) {
+    GuiShowBeside(frame);
+    return;
   } else {
     GuiRun(frame);
   }
-  if (draw) GuiTextureFree(tex);
   sp.showing = false;
 }
+
 
 // Videos and web pages go to the desktop's own player and browser, the
 // target as one argument; nobody is asked in tests, so nothing is opened.
@@ -436,7 +484,7 @@ void SplashShowImage(const std::u16string& fname, int delay) {
     picture.Create(1, 1);
     picture.Fill(TColor32{0, 0, 0, 0});
   }
-  RunSplash(SPLASH_IMAGE, fname, &picture, nullptr, delay);
+  RunSplash(SPLASH_IMAGE, fname, std::move(picture), std::nullopt, delay);
   ClearInput();
 }
 
@@ -462,7 +510,7 @@ void SplashShowText(const std::u16string& fname, int delay) {
   }
   ReadFileBytes(path, bytes);
   RRtfDocument doc = RtfRead(bytes, u"Arial", 24);
-  RunSplash(SPLASH_TEXT, fname, nullptr, &doc, delay);
+  RunSplash(SPLASH_TEXT, fname, std::nullopt, std::move(doc), delay);
   ClearInput();
 }
 
@@ -543,9 +591,10 @@ void RegisterSplashFunctions() {
 void HelpInstall() {
   StepHooks().h_show_info = GameInfoShow;
   RInputOverlayHooks& o = InputOverlayHooks();
-  o.h_gameInfoShown = GameInfoShown;
+  // Only what fills the game window keeps the game's input from it.
+  o.h_gameInfoShown = [] { return GameInfoShown() && GameInfo().i_embedded; };
   o.h_gameInfoClose = GameInfoClose;
-  o.h_splashShowing = SplashShowing;
+  o.h_splashShowing = [] { return SplashShowing() && !Splash().beside; };
   o.h_splashKey = [](int key) {
     if (key == 27 && SplashSettings().s_stopKey) SplashClose();
   };

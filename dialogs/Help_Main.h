@@ -15,7 +15,8 @@ const RRtfDocument& GameInfoDocument();
 // load_info: a rich or plain text file replaces the document; false when it
 // cannot be read.
 bool GameInfoLoad(const std::u16string& fname);
-// show_info and F1: shows the window until Escape or a close request.
+// show_info and F1: shows the window until Escape or a close request; without
+// "pause the game" (and not embedded) it stays beside the running game.
 void GameInfoShow();
 bool GameInfoShown();
 void GameInfoClose();

@@ -6,6 +6,7 @@
 
 #include "dialogs/Dialog_Gui.h"
 #include "graphics/Graphics_Device.h"
+#include "platform/Platform_Input.h"
 #include "platform/Platform_Window.h"
 #include "world/Input_State.h"
 
@@ -81,6 +82,51 @@ TEST_F(GuiLoop, NoDialogInsideAFrame) {
   EXPECT_EQ(inner, 0);
   EXPECT_EQ(outer, 4);
   EXPECT_TRUE(GuiCanDraw());
+}
+
+TEST_F(GuiLoop, WindowBesideTheGameDrawsAtEveryPresentAndSharesInput) {
+  PlatformInputBind();
+  int frames = 0;
+  bool keys = false, open = true;
+  GuiShowBeside([&] {
+    ++frames;
+    GuiBesideTakesKeys(keys);
+    return open;
+  });
+  ASSERT_TRUE(GuiBesideOpen());
+  for (int i = 0; i < 3; ++i) Device().RepeatPresent();
+  EXPECT_EQ(frames, 3);
+
+  // Without the keyboard the window leaves keys to the game ...
+  ClearInput();
+  Push(SDL_KEYDOWN, SDL_SCANCODE_A);
+  PumpMessages();
+  EXPECT_TRUE(InputState().KeyIsDown('A'));
+  Push(SDL_KEYUP, SDL_SCANCODE_A);
+  PumpMessages();
+  // ... and with it the game sees none.
+  keys = true;
+  Device().RepeatPresent();
+  ClearInput();
+  Push(SDL_KEYDOWN, SDL_SCANCODE_B);
+  PumpMessages();
+  EXPECT_FALSE(InputState().KeyIsDown('B'));
+
+  // A modal dialog meanwhile hides it; afterwards it is back.
+  GuiRun([] { return false; });
+  int before = frames;
+  Device().RepeatPresent();
+  EXPECT_EQ(frames, before + 1);
+
+  open = false;
+  Device().RepeatPresent();
+  EXPECT_FALSE(GuiBesideOpen());
+  Device().RepeatPresent();
+  EXPECT_EQ(frames, before + 2);
+  Push(SDL_KEYDOWN, SDL_SCANCODE_C);
+  PumpMessages();
+  EXPECT_TRUE(InputState().KeyIsDown('C'));
+  ClearInput();
 }
 
 }  // namespace
