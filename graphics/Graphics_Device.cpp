@@ -473,6 +473,7 @@ void CGraphicsDevice::Present(bool endFrame) {
   glBlitFramebuffer(0, 0, d_drawW, d_drawH, d.left, ch - d.top, d.left + d.width, ch - d.top - d.height,
                     GL_COLOR_BUFFER_BIT,
                     same || !d_settings.interpolation ? GL_NEAREST : GL_LINEAR);
+  if (d_overlay) d_overlay(cw, ch);
   PlatformWindow().SwapBuffers();
   glEnable(GL_SCISSOR_TEST);
   BindTarget();

@@ -144,6 +144,10 @@ class CGraphicsDevice {
   // Called before a reset, when render targets other than the screen are
   // lost (drawing surfaces register here).
   std::function<void()> d_onLoseTargets;
+  // Drawn over the game image in the window just before each present, with
+  // the window's own framebuffer bound and the client size given (the
+  // runner's dialogs draw here).
+  std::function<void(int clientW, int clientH)> d_overlay;
 
  private:
   bool CreateScreenBuffer(int samples, bool depth16);

@@ -16,6 +16,7 @@ int g_cursorX = 0, g_cursorY = 0;
 
 std::function<void(const SDL_Event&)> g_onInput;
 std::function<void()> g_onResize, g_onPaint, g_onClose;
+std::function<bool(const SDL_Event&)> g_modalFilter;
 
 RDisplayMode FromSdl(const SDL_DisplayMode& m) {
   RDisplayMode r;
@@ -254,10 +255,18 @@ void SetResizeHandler(std::function<void()> handler) { g_onResize = std::move(ha
 void SetPaintHandler(std::function<void()> handler) { g_onPaint = std::move(handler); }
 void SetCloseHandler(std::function<void()> handler) { g_onClose = std::move(handler); }
 
+void SetModalEventFilter(std::function<bool(const SDL_Event&)> filter) { g_modalFilter = std::move(filter); }
+
+void WaitForEvents(int ms) {
+  if (!g_videoUp) return;
+  SDL_WaitEventTimeout(nullptr, ms);
+}
+
 void PumpMessages() {
   if (!g_videoUp) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (g_modalFilter && g_modalFilter(e)) continue;
     if (e.type == SDL_WINDOWEVENT) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:

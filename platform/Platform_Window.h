@@ -98,3 +98,9 @@ void SetPaintHandler(std::function<void()> handler);
 void SetCloseHandler(std::function<void()> handler);
 // Drains every pending event and hands each to the handlers.
 void PumpMessages();
+// While one of the runner's own dialogs is open it sees every event first;
+// an event it takes (returns true) reaches no other handler. Empty: none.
+void SetModalEventFilter(std::function<bool(const SDL_Event&)> filter);
+// Sleeps until an event is pending or ms milliseconds have passed, so a
+// waiting dialog does not spin.
+void WaitForEvents(int ms);

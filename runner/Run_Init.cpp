@@ -9,6 +9,9 @@
 #include "datafiles/Function_File.h"
 #include "effects/Particle_Effect.h"
 #include "effects/Particle_Main.h"
+#include "dialogs/Dialog_Highscore.h"
+#include "dialogs/Function_Dialogs.h"
+#include "dialogs/Help_Main.h"
 #include "graphics/Background_Main.h"
 #include "graphics/Font_Main.h"
 #include "graphics/Graphics_Resources.h"
@@ -226,6 +229,9 @@ bool InitialiseGame(CGameData& game, void (*message)(std::string_view text)) {
   LastTileId() = game.g_lasttileid;
   CopyCodeSettings(game.g_settings);
   InstallErrorHooks();
+  DialogsInstall();
+  HighscoreSetGameId(game.g_gameid);
+  GameInfoSet(game.g_gameinfo);
   InstallLookups();
   SavedGamesInstall();
   ParticlesInstall();

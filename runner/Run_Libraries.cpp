@@ -2,6 +2,7 @@
 
 #include "datafiles/Data_Structures.h"
 #include "datafiles/Function_File.h"
+#include "dialogs/Function_Dialogs.h"
 #include "effects/Function_Motion.h"
 #include "effects/Function_Particles.h"
 #include "extensions/Extension_Main.h"
@@ -52,6 +53,7 @@ constexpr void (*kLibraries[])() = {
     RegisterActionFunctions,        // actions: the action library
     RegisterParticleFunctions,      // effects: particles and the simple effects
     RegisterMultiplayerFunctions,   // multiplayer: sessions, players, messages, shared data
+    RegisterDialogFunctions,        // dialogs: messages, menus, files, highscores, splash, game information
 };
 
 }  // namespace

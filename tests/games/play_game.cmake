@@ -5,6 +5,7 @@
 #   expected_stderr.txt   the runner's standard error, when given
 #   expected_files/NAME   NAME in the working folder afterwards, byte for byte
 #   expected_gone.txt     names (one a line) that must not exist afterwards
+#   dialog_answers.txt    the answers the game's dialogs get (QUILLON_DIALOG_ANSWERS)
 # Called as: cmake -DPACK=... -DRUNNER=... -DGAME=folder -DWORK=folder -P play_game.cmake
 # [-DEXPECT=folder]: the expectations live elsewhere (the examples keep none of their own).
 cmake_minimum_required(VERSION 3.25)
@@ -15,6 +16,9 @@ endif()
 set(ENV{SDL_VIDEODRIVER} offscreen)
 set(ENV{ALSOFT_DRIVERS} null)
 set(ENV{QUILLON_TEST} 1)
+if(EXISTS "${GAME}/dialog_answers.txt")
+  set(ENV{QUILLON_DIALOG_ANSWERS} "${GAME}/dialog_answers.txt")
+endif()
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
