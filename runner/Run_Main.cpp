@@ -5,6 +5,7 @@
 #include "runner/Run_GameData.h"
 #include "graphics/Graphics_Sync.h"
 #include "graphics/Graphics_Transition.h"
+#include "platform/Platform_Signal.h"
 #include "platform/Platform_Window.h"
 #include "runner/Run_ScreenHooks.h"
 #include "script/Code_Error.h"
@@ -157,7 +158,8 @@ bool HandleRequest() {
   int32_t r = s.room_request;
   // A fatal error also ends the game when entering a room has since reset the
   // request (one in the library initialisation code, before the first room).
-  if (r == REQUEST_END || r == REQUEST_ABORT || ErrorAborting()) {
+  // A signal ends the game here too, so that the normal shutdown runs.
+  if (r == REQUEST_END || r == REQUEST_ABORT || ErrorAborting() || SignalPending()) {
     s.running = false;
     return false;
   }

@@ -1,6 +1,5 @@
 #include "runner/Run_Temp.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,8 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string g_folder;
-// A copy the signal handler can read without touching the string's allocation.
-char g_folder_c[4096] = {};
 
 bool TryBase(const std::string& base, std::mt19937& rng) {
   if (base.empty()) return false;
@@ -44,17 +41,6 @@ std::string TempDirFile(const std::string& exe_dir) {
 
 void RemoveAtExit() { TempFolderRemove(); }
 
-// Removing a folder is not async-signal-safe in general; the process is about to
-// end anyway, and leaving the folder behind is the worse outcome.
-void OnSignal(int sig) {
-  if (g_folder_c[0]) {
-    std::error_code ec;
-    fs::remove_all(g_folder_c, ec);
-  }
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
-}
-
 }  // namespace
 
 bool TempFolderCreate(const std::string& exe_dir) {
@@ -76,14 +62,10 @@ bool TempFolderCreateIn(const std::vector<std::string>& bases) {
     PlatformMessageBox("Quillon", "Failed to create temp dir. This can cause serious problems with sounds, etc.");
     return false;
   }
-  // A name too long for the copy is left to the exit handler: a cut name could
-  // name a folder above ours.
-  size_t n = g_folder.size() < sizeof g_folder_c ? g_folder.copy(g_folder_c, sizeof g_folder_c - 1) : 0;
-  g_folder_c[n] = 0;
-  std::atexit(RemoveAtExit);
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
-  std::signal(SIGHUP, OnSignal);
+  // A signal takes the normal way out (see Platform_Signal.h), which ends here.
+  static bool registered = false;
+  if (!registered) std::atexit(RemoveAtExit);
+  registered = true;
   return true;
 }
 
@@ -94,5 +76,4 @@ void TempFolderRemove() {
   std::error_code ec;
   fs::remove_all(g_folder, ec);
   g_folder.clear();
-  g_folder_c[0] = 0;
 }

@@ -11,6 +11,7 @@
 #include "datafiles/Function_File.h"
 #include "runner/Run_Graphics.h"
 #include "platform/Platform_MessageBox.h"
+#include "platform/Platform_Signal.h"
 #include "runner/Run_DemoBlock.h"
 #include "runner/Run_Init.h"
 #include "runner/Run_Load.h"
@@ -47,15 +48,19 @@ std::vector<std::u16string> Parameters(int argc, char** argv, int first) {
   return p;
 }
 
-int Play(CGameData& game) {
-  int status = PlayLoadedGame(game, ShowMessage);
-  std::fflush(stdout);
+// The way out of every run: the folder goes, the output reaches its reader, and
+// a run ended by a signal ends by that signal.
+int Finish(int status) {
+  std::fflush(nullptr);
+  TempFolderRemove();
+  SignalEndIfPending();
   return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  SignalsInstall();
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   TempFolderCreate(ec ? std::string(".") : exe.parent_path().string());
@@ -98,10 +103,11 @@ int main(int argc, char** argv) {
       loaded = LoadGameFile(argv[first], game);
     }
   }
-  if (!loaded) return 1;
+  if (!loaded) return Finish(1);
   if (summary) {
     std::printf("%s\n", Summary(game).c_str());
-    return 0;
+    return Finish(0);
   }
-  return Play(game);
+  if (SignalPending()) return Finish(1);
+  return Finish(PlayLoadedGame(game, ShowMessage));
 }

@@ -165,6 +165,12 @@ void ErrorReport(const std::u16string& message, bool fatal) {
 std::u16string& ErrorLast() { return Channel().last; }
 bool& ErrorOccurred() { return Channel().occurred; }
 bool ErrorAborting() { return Channel().aborting; }
+void ErrorAbortQuietly() {
+  RChannel& c = Channel();
+  if (c.aborting) return;
+  c.aborting = true;
+  if (ErrorHooks().h_end_game) ErrorHooks().h_end_game();
+}
 int32_t ErrorShownCount() { return Channel().shown; }
 void ErrorChannelReset() {
   Channel() = RChannel();

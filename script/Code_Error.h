@@ -52,6 +52,9 @@ RErrorHooks& ErrorHooks();
 std::u16string& ErrorLast();
 bool& ErrorOccurred();
 bool ErrorAborting();
+// Ends the game as a fatal error does, without a message (the process is
+// being ended from outside); later messages are not shown either.
+void ErrorAbortQuietly();
 // Number of messages shown in this run (tools use it for their exit status).
 int32_t ErrorShownCount();
 // Back to the state at start-up (tests and tools).

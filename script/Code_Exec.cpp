@@ -14,6 +14,7 @@
 #include "script/Code_World.h"
 #include "script/Variable_Main.h"
 #include "script/Code_Instance.h"
+#include "platform/Platform_Signal.h"
 
 namespace {
 
@@ -56,8 +57,17 @@ int Fail(RContext& cx, int32_t position, const std::u16string& message) {
   return RES_ERROR;
 }
 
+// Code asked to stop from outside: the game is ending, no message is shown.
+[[gnu::cold, gnu::noinline]] bool Interrupted(const CCode* code, int32_t position) {
+  ErrorRecord(code, position, u"The game was ended from outside.");
+  ErrorAbortQuietly();
+  return false;
+}
+
+// Checked where loops turn, so that no loop outlives a signal or the budget.
 inline bool Budget(RContext& cx, const RToken& n) {
-  if (!g_budget_on || --g_budget_left > 0) return true;
+  if ((!g_budget_on || --g_budget_left > 0) && !g_signal_pending) return true;
+  if (g_signal_pending) return Interrupted(cx.code, n.position);
   ErrorRecord(cx.code, n.position, u"Step limit reached.");
   return false;
 }
@@ -814,6 +824,7 @@ namespace {
   }
   if (!self || !other) return Refuse(code, u"Internal Error: Executing code for nil instance.");
   if (!ExecuteStackRoomLeft()) return Refuse(code, u"Script calls are nested too deeply.");
+  if (g_signal_pending) return Interrupted(code, 1);
   if (g_budget_on && --g_budget_left <= 0) return Refuse(code, u"Step limit reached.");
   RContext cx{self, other, code, nullptr, nullptr, &value};
   if (!code->i_localinds.empty()) cx.frame = code->FrameAcquire();

@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/Platform_Signal.h"
 #include "runner/Run_GameData.h"
 #include "data/Data_Text.h"
 #include "runner/Run_Helper.h"
@@ -192,6 +194,24 @@ TEST(Run, AnExceptionOutsideTheFramesEndsTheRunWithTheMessage) {
   g_messages.clear();
   EXPECT_EQ(PlayLoadedGame(g, Collect), 1);
   EXPECT_EQ(g_messages, "Unexpected error occured when running the game.\n");
+}
+
+// The handler only notes the first signal; a second one, while the way out is
+// still being taken, ends the process at once by that signal.
+TEST(Signals, TheFirstIsNotedAndTheSecondEndsTheProcess) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      SignalsInstall();
+      raise(sig);
+      if (SignalPending() != sig) _exit(3);
+      raise(sig);
+      _exit(4);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << " status " << status;
+  }
 }
 
 }  // namespace

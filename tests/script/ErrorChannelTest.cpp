@@ -4,6 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include "platform/Platform_Signal.h"
 
 #include "tests/script/ScriptFixture.h"
 
@@ -128,6 +134,36 @@ TEST_F(ErrorChannel, TooManyBuiltinVariables) {
   for (int i = 0; i < 400; ++i) last = BuiltinVarRegister(u"extra" + U16(std::to_string(i)), nullptr, nullptr, false);
   EXPECT_EQ(last, 0);
   EXPECT_EQ(BuiltinVarFind(u"extra399"), -1);
+}
+
+// A signal lands while code runs a loop that never ends: the code stops at the
+// loop's next turn, and the game ends
+// without a message (the process is being ended from outside).
+TEST_F(ErrorChannel, ASignalStopsEndlessCodeQuietly) {
+  SignalsInstall();
+  int ended = 0;
+  static int* counter;
+  counter = &ended;
+  ErrorHooks().h_end_game = [] { ++*counter; };
+  for (const char16_t* text : {u"var l; l = ds_list_create(); while (true) { ds_list_add(l, string_repeat(\"x\", 9)) }",
+                               u"do { x = 1 } until (false)", u"for (i = 0; true; i += 1) {}",
+                               u"repeat (1000000000000) { x = 2 }"}) {
+    ErrorChannelReset();
+    SignalClear();
+    std::thread later([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      kill(getpid(), SIGTERM);
+    });
+    auto start = std::chrono::steady_clock::now();
+    std::u16string shown = Run(text);
+    later.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << Utf16ToUtf8(text);
+    EXPECT_EQ(shown, u"") << Utf16ToUtf8(text);
+    EXPECT_TRUE(ErrorAborting()) << Utf16ToUtf8(text);
+  }
+  EXPECT_EQ(ended, 4);
+  SignalClear();
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
 }
 
 }  // namespace
