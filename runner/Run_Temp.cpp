@@ -6,7 +6,10 @@
 #include <random>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/Platform_MessageBox.h"
 
@@ -16,17 +19,23 @@ namespace {
 
 std::string g_folder;
 
+// The folder is made by this process alone (mkdir fails on any name that is
+// already there, a link included), readable by this user alone, and never one
+// that existed before: another user who guesses the name cannot read or plant
+// the included files and the helper library.
 bool TryBase(const std::string& base, std::mt19937& rng) {
   if (base.empty()) return false;
   std::uniform_int_distribution<int> pick(0, 99999);
   std::error_code ec;
+  fs::create_directories(base, ec);
+  if (!fs::is_directory(base, ec)) return false;
   for (int tries = 0; tries < 1000; ++tries) {
     fs::path p = fs::path(base) / ("ql_ttt_" + std::to_string(pick(rng)));
-    if (fs::exists(p, ec)) continue;
-    fs::create_directories(p, ec);
-    if (ec || !fs::is_directory(p, ec)) return false;
-    g_folder = p.string();
-    return true;
+    if (mkdir(p.c_str(), 0700) == 0) {
+      g_folder = p.string();
+      return true;
+    }
+    if (errno != EEXIST) return false;
   }
   return false;
 }
@@ -53,8 +62,8 @@ bool TempFolderCreate(const std::string& exe_dir) {
   return TempFolderCreateIn({base, "/tmp", fs::current_path(ec).string()});
 }
 
-bool TempFolderCreateIn(const std::vector<std::string>& bases) {
-  std::mt19937 rng(static_cast<uint32_t>(std::random_device{}()));
+bool TempFolderCreateIn(const std::vector<std::string>& bases, uint32_t seed) {
+  std::mt19937 rng(seed ? seed : static_cast<uint32_t>(std::random_device{}()));
   bool ok = false;
   for (const std::string& base : bases)
     if ((ok = TryBase(base, rng))) break;

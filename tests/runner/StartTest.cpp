@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <signal.h>
 #include <unistd.h>
@@ -119,6 +120,34 @@ TEST(TempFolder, NoUsableBaseShowsTheMessageAndGoesOn) {
   std::ofstream(made_folder / "file") << "x";
   TempFolderRemove();
   EXPECT_FALSE(fs::exists(made_folder));
+}
+
+// The folder is this user's alone, and a folder already there under the name
+// that comes up (planted by someone else) is never taken: the next name is.
+TEST(TempFolder, IsNewAndPrivate) {
+  fs::path dir = Scratch();
+  ASSERT_TRUE(TempFolderCreateIn({dir.string()}, 77));
+  fs::path first = TempFolder();
+  struct stat st {};
+  ASSERT_EQ(stat(first.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  TempFolderRemove();
+  // Planted: a folder with a file, and a link to a folder elsewhere.
+  fs::create_directories(first);
+  std::ofstream(first / "planted") << "x";
+  ASSERT_TRUE(TempFolderCreateIn({dir.string()}, 77));
+  fs::path second = TempFolder();
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(fs::is_empty(second));
+  TempFolderRemove();
+  EXPECT_EQ(ReadAll(first / "planted"), "x");
+  fs::remove_all(first);
+  fs::create_directory_symlink(dir / "inner", first);
+  ASSERT_TRUE(TempFolderCreateIn({dir.string()}, 77));
+  EXPECT_NE(TempFolder(), first.string());
+  EXPECT_FALSE(fs::is_symlink(TempFolder()));
+  TempFolderRemove();
+  EXPECT_TRUE(fs::is_directory(dir / "inner"));
 }
 
 std::string g_messages;
