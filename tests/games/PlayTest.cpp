@@ -31,6 +31,8 @@ void WriteGameFile(const std::string& path, CGameData& g) {
 
 // Starts the runner in `dir` on game.qlg, its output going to out.txt and err.txt.
 pid_t StartRunner(const std::string& dir) {
+  // Gone before the start, so that nothing of an earlier run is read as this one's.
+  std::filesystem::remove(dir + "/out.txt");
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(120);
@@ -78,7 +80,7 @@ CGameData BusyGame() {
   b.Code(o, 0, 0, u"frames = 0");
   b.Code(o, 3, 0,
          u"frames += 1; if (frames < 3) { show_debug_message(\"ready\"); exit } "
-         u"var l, s; l = ds_list_create(); while (true) { s = string_repeat(\"ab\", 500 + ds_list_size(l) mod 3000); "
+         u"show_debug_message(\"busy\"); var l, s; l = ds_list_create(); while (true) { s = string_repeat(\"ab\", 500 + ds_list_size(l) mod 3000); "
          u"ds_list_add(l, s); if (ds_list_size(l) > 2000) ds_list_clear(l) }");
   b.Room(u"rm", 30);
   b.Place(0, o, 0, 0);
@@ -107,6 +109,8 @@ TEST(Play, SignalsEndABusyGameQuicklyAndRemoveTheFolder) {
     int status = 0;
     ASSERT_TRUE(WaitEnded(pid, std::chrono::milliseconds(1000), status)) << "run " << run << " hung";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "run " << run << " status " << status;
+    // The line printed in the frame that never ended reaches the file too.
+    EXPECT_EQ(PlayReadText(dir + "/out.txt"), "ready\nready\nbusy\n") << run;
     std::string left = PlayReadText(dir + "/err.txt");
     EXPECT_EQ(left, "") << run;
     int entries = 0;
