@@ -104,13 +104,13 @@ void EnterRoom(int32_t index, bool gamestart) {
   s.room_request = REQUEST_NONE;
   ClearInput();
   if (g_hooks.h_clear_particles) g_hooks.h_clear_particles();
-  if (index < 0) return;
+  // Only a room that exists gets a place in the table, which is sized by the index.
+  const CRoom* def = index < 0 ? nullptr : RoomGet(index);
+  if (!def) return;
   if (static_cast<int32_t>(s.live_rooms.size()) < index + 1) s.live_rooms.resize(index + 1);
   s.room_index = index;
   bool fresh = !s.live_rooms[index];
   if (fresh) {
-    const CRoom* def = RoomGet(index);
-    if (!def) return;
     auto live = std::make_unique<CLiveRoom>();
     live->AssignFromResource(*def);
     s.live_rooms[index] = std::move(live);

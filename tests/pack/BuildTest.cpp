@@ -177,6 +177,10 @@ TEST(Build, ErrorsNameTheFileAndPlace) {
       {"not Latin-1 in JSON", "rooms/rm.json", "{\"caption\": \"\xE2\x82\xAC\"}", "rooms/rm.json: caption: only characters 0-255"},
       {"unsafe order name", "game.json", R"({"rooms": ["../rm"]})", "game.json: rooms[0]: \"../rm\" is no safe file name"},
       {"missing resource file", "game.json", R"({"rooms": ["rm", "rm2"]})", "rooms/rm2.json: file not found"},
+      {"room order index", "game.json", R"({"rooms": ["rm"], "room_order": [0, 5]})",
+       "game.json: room_order[1]: no resource with index 5 among the rooms"},
+      {"instance object index", "rooms/rm.json", R"({"instances": [{"object": 99999}]})",
+       "rooms/rm.json: instances[0].object: no resource with index 99999 among the objects"},
       {"empty room order", "game.json", R"({"rooms": [null]})", "game.json: room_order: a game needs at least one room"},
   };
   for (const RErrorCase& c : cases) {

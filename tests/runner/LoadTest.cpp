@@ -84,6 +84,36 @@ std::vector<RLoadCase> LoadCases() {
          return g;
        },
        none, {kResource}},
+      // The runner sizes its table of live rooms by these: a room order naming no room is damage.
+      {"room order beyond the rooms",
+       [] {
+         CGameData g = MinimalGame();
+         g.g_roomorder = {0, 5};
+         return g;
+       },
+       none, {kResource}},
+      {"room order far beyond the rooms",
+       [] {
+         CGameData g = MinimalGame();
+         g.g_roomorder = {1500000000};
+         return g;
+       },
+       none, {kResource}},
+      {"room order negative",
+       [] {
+         CGameData g = MinimalGame();
+         g.g_roomorder = {-1};
+         return g;
+       },
+       none, {kResource}},
+      {"room order naming an empty slot",
+       [] {
+         CGameData g = MinimalGame();
+         g.g_rooms.s_items.emplace_back();
+         g.g_roomorder = {0, 1};
+         return g;
+       },
+       none, {kResource}},
       {"object version",
        [] {
          CGameData g = MinimalGame();

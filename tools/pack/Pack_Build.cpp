@@ -160,7 +160,7 @@ void ReadRoomOrder(CBuild& b, CJsonObject& j) {
   CGameData& g = b.b_game;
   g.g_roomorder.clear();
   if (j.Has("room_order")) {
-    for (auto& [v, where] : j.Array("room_order")) g.g_roomorder.push_back(b.Reference(kRooms, *v, j, "room_order"));
+    for (auto& [v, where] : j.Array("room_order")) g.g_roomorder.push_back(b.Reference(kRooms, *v, j, where, true));
   } else {
     for (int i = 0; i < g.g_rooms.Count(); ++i)
       if (g.g_rooms.Exists(i)) g.g_roomorder.push_back(i);
