@@ -165,6 +165,11 @@ struct RErrorCase {
 TEST(Build, ErrorsNameTheFileAndPlace) {
   const RErrorCase cases[] = {
       {"JSON syntax", "rooms/rm.json", "{\n  \"width\": 10,\n  \"height\" 20\n}", "rooms/rm.json:3:13: syntax error"},
+      {"number too large", "rooms/rm.json", "{\n  \"width\": 1e400\n}", "rooms/rm.json:2:16: number overflow parsing '1e400'"},
+      {"key given twice", "rooms/rm.json", "{\"width\": 10,\n \"height\": 5, \"width\": 20}",
+       "rooms/rm.json:2:15: key \"width\" given twice"},
+      {"key given twice inside", "rooms/rm.json", R"({"instances": [{"object": 0, "x": 1, "x": 2}]})",
+       "rooms/rm.json:1:38: key \"x\" given twice"},
       {"wrong type", "rooms/rm.json", R"({"width": "wide"})", "rooms/rm.json: width: expected an integer"},
       {"unknown key", "rooms/rm.json", R"({"widht": 10})", "rooms/rm.json: unknown key \"widht\""},
       {"unknown object", "rooms/rm.json", R"({"instances": [{"object": "nobody"}]})",
@@ -192,6 +197,19 @@ TEST(Build, ErrorsNameTheFileAndPlace) {
     std::string message = BuildError(dir);
     EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
   }
+}
+
+// A place deep inside a file is named once, as it is reached.
+TEST(Build, NestedPlacesAreNamedOnce) {
+  CTempDir tmp;
+  fs::path dir = MinimalProject(tmp);
+  WriteText(dir / "game.json", R"({"rooms": ["rm"], "objects": ["o"]})");
+  WriteText(dir / "objects/o.json", R"({"events": [{"type": 0, "actions": [{"code": "/abs.qls"}]}]})");
+  EXPECT_EQ(BuildError(dir), (dir / "objects/o.json").string() +
+                                 ": events[0].actions[0].code: \"/abs.qls\" must be a file name relative to the project file");
+  WriteText(dir / "objects/o.json", R"({"events": [{"type": 0, "actions": [{"code": "../../x.qls"}]}]})");
+  EXPECT_EQ(BuildError(dir), (dir / "objects/o.json").string() +
+                                 ": events[0].actions[0].code: \"../../x.qls\" lies outside the project folder");
 }
 
 TEST(Build, MissingImageIsAClearError) {

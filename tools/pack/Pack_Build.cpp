@@ -91,7 +91,7 @@ void ReadHeader(CBuild& b, CJsonObject& j) {
   CJsonObject helper = j.Object("helper_library");
   g.g_helpername = helper.Text("name", g.g_helpername);
   if (std::optional<std::string> file = helper.String("file"))
-    g.g_helper = CStream(ReadFileBytes(b.b_root / b.FileIn(kGameFile, *file, helper, "file")));
+    g.g_helper = CStream(ReadFileBytes(b.b_root / b.FileIn(kGameFile, *file, helper, helper.Where("file"))));
   helper.Finish();
   // Values the block keeps without giving them a meaning.
   CJsonObject h = j.Object("header");

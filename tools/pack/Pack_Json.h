@@ -59,6 +59,8 @@ class CJsonObject {
   const std::string& File() const { return j_file; }
   std::string Where(const std::string& key = "") const;
   [[noreturn]] void Fail(const std::string& message, const std::string& key = "") const;
+  // The same at a place already made with Where() (an element of an array, say).
+  [[noreturn]] void FailAt(const std::string& place, const std::string& message) const;
 
   bool Has(const std::string& key) const;
   // The raw value of a key (marked as used), or nullptr when absent.

@@ -39,18 +39,18 @@ std::string RelativeTo(const std::string& json_rel, const std::string& file_rel)
 }
 
 fs::path CBuild::FileIn(const fs::path& json_rel, const std::string& name, const CJsonObject& where,
-                        const std::string& key) const {
+                        const std::string& place) const {
   fs::path given(name);
   if (name.empty() || given.is_absolute() || given.has_root_name() || given.has_root_directory())
-    where.Fail("\"" + name + "\" must be a file name relative to the project file", key);
+    where.FailAt(place, "\"" + name + "\" must be a file name relative to the project file");
   fs::path rel = (json_rel.parent_path() / given).lexically_normal();
-  if (rel.empty() || *rel.begin() == "..") where.Fail("\"" + name + "\" lies outside the project folder", key);
+  if (rel.empty() || *rel.begin() == "..") where.FailAt(place, "\"" + name + "\" lies outside the project folder");
   // A symbolic link must not lead out of the project either.
   std::error_code ec;
   fs::path root = fs::weakly_canonical(b_root, ec);
   fs::path full = fs::weakly_canonical(b_root / rel, ec);
   auto mismatch = std::mismatch(root.begin(), root.end(), full.begin(), full.end());
-  if (mismatch.first != root.end()) where.Fail("\"" + name + "\" lies outside the project folder", key);
+  if (mismatch.first != root.end()) where.FailAt(place, "\"" + name + "\" lies outside the project folder");
   return rel;
 }
 
