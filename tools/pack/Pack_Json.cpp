@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "data/Data_Text.h"
+#include "platform/Platform_File.h"
 
 namespace fs = std::filesystem;
 
@@ -53,12 +54,13 @@ std::vector<uint8_t> ReadFileBytes(const fs::path& file) {
   return bytes;
 }
 
-void WriteFileBytes(const fs::path& file, const uint8_t* data, size_t size) {
+// Written beside the final name and renamed over it: an interrupted or failed write
+// leaves the old file (or none), never a truncated game.
+void WriteFileBytes(const fs::path& file, const uint8_t* data, size_t size, std::optional<unsigned> mode) {
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out || !out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size)) || !out.flush())
-    PackFail(file.string(), "cannot write the file");
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  if (!FileWriteAtomic(file.string(), bytes, mode)) PackFail(file.string(), "cannot write the file");
 }
 
 std::pair<size_t, size_t> LineColumn(std::string_view text, size_t offset) {

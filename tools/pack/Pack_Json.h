@@ -24,9 +24,13 @@ class EPackError : public std::runtime_error {
 
 // Reads a whole file; fails with a message naming it when it cannot be read.
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& file);
-void WriteFileBytes(const std::filesystem::path& file, const uint8_t* data, size_t size);
-inline void WriteFileBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
-  WriteFileBytes(file, bytes.data(), bytes.size());
+// Replaces the file whole (a temporary file beside it, renamed over it); `mode`
+// as given, else the old file's, else 0644.
+void WriteFileBytes(const std::filesystem::path& file, const uint8_t* data, size_t size,
+                    std::optional<unsigned> mode = {});
+inline void WriteFileBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes,
+                           std::optional<unsigned> mode = {}) {
+  WriteFileBytes(file, bytes.data(), bytes.size(), mode);
 }
 
 // Parses a JSON file; a syntax error names the file with line and column.
