@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <memory>
+#include <new>
 
 #include "script/Code_Error.h"
 #include "script/Code_Fast.h"
@@ -256,6 +257,11 @@ int ReadSimple(RContext& cx, const RToken& n, RValue& out) {
   return RES_ERROR;
 }
 
+[[gnu::cold, gnu::noinline]] int OutOfMemory(RContext& cx, const RToken& n) {
+  if (n.ind < FUNC_SCRIPT_FIRST) return Fail(cx, n.position, u"Out of memory in " + FunctionTable()[n.ind].f_name + u".");
+  return Fail(cx, n.position, u"Out of memory.");
+}
+
 int Call(RContext& cx, const RToken& n, RValue& out) {
   RArgFrame& frame = ArgFramePush();
   struct RPop {
@@ -273,12 +279,22 @@ int Call(RContext& cx, const RToken& n, RValue& out) {
   }
   if (n.ind < FUNC_SCRIPT_FIRST) {
     out = RValue();
-    FunctionTable()[n.ind].f_routine(cx.self, cx.other, argc, args, out);
+    // A function that cannot get the memory it needs fails as a run-time error
+    // instead of ending the process.
+    try {
+      FunctionTable()[n.ind].f_routine(cx.self, cx.other, argc, args, out);
+    } catch (const std::bad_alloc&) {
+      return OutOfMemory(cx, n);
+    }
     return RES_OK;
   }
   if (n.ind >= FUNC_EXTENSION_FIRST) {
     frame.hw = MAX_ARGUMENTS;
-    if (FunctionCall(n.ind, cx.self, cx.other, argc, args, out)) return RES_OK;
+    try {
+      if (FunctionCall(n.ind, cx.self, cx.other, argc, args, out)) return RES_OK;
+    } catch (const std::bad_alloc&) {
+      return OutOfMemory(cx, n);
+    }
   } else {
     // Slots from argc on are real 0 already; they change only if the script writes them.
     uint64_t writes = g_script_arg_writes;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -174,6 +176,42 @@ TEST(Load, MissingFileCannotBeRead) {
   CGameData game;
   EXPECT_FALSE(LoadGameFile("/nonexistent/game.qlg", game, [&](std::string_view m) { messages.emplace_back(m); }));
   EXPECT_EQ(messages, std::vector<std::string>{"Error: Cannot read the game file."});
+}
+
+long PeakKilobytes() {
+  rusage u {};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+// A file given as a game is looked at before it is read: a large file that is no
+// game, and a device without end, are refused by their header; of a bound
+// executable only the block is read.
+TEST(Load, OnlyWhatHoldsAGameIsReadWhole) {
+  std::string dir = testing::TempDir();
+  std::string big = dir + "/big_not_a_game", bound = dir + "/big_bound";
+  std::vector<uint8_t> block = WriteGame(MinimalGame());
+  {
+    std::ofstream(big, std::ios::binary) << "not a game at all";
+    std::filesystem::resize_file(big, 300u << 20);  // sparse: costs no disk
+    std::filesystem::copy_file(big, bound, std::filesystem::copy_options::overwrite_existing);
+    std::vector<uint8_t> tail = block;
+    AppendBlockTrailer(tail, 300u << 20);
+    std::ofstream(bound, std::ios::binary | std::ios::app).write(reinterpret_cast<const char*>(tail.data()), tail.size());
+  }
+  long before = PeakKilobytes();
+  for (const std::string& path : {big, std::string("/dev/zero")}) {
+    std::vector<std::string> messages;
+    CGameData game;
+    EXPECT_FALSE(LoadGameFile(path, game, [&](std::string_view m) { messages.emplace_back(m); })) << path;
+    EXPECT_EQ(messages, std::vector<std::string>{"Error: Wrong version number."}) << path;
+  }
+  CGameData game;
+  EXPECT_TRUE(LoadGameFile(bound, game, [](std::string_view m) { ADD_FAILURE() << m; }));
+  EXPECT_EQ(game.g_gameid, 7);
+  EXPECT_LT(PeakKilobytes() - before, 64 * 1024);
+  std::filesystem::remove(big);
+  std::filesystem::remove(bound);
 }
 
 TEST(Load, ProgressFollowsTheReadingOrder) {

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/Platform_Signal.h"
@@ -164,6 +166,29 @@ TEST_F(ErrorChannel, ASignalStopsEndlessCodeQuietly) {
   EXPECT_EQ(ended, 4);
   SignalClear();
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
+}
+
+// Under a memory limit a function that cannot get its memory fails as a run-time
+// error of the code that called it; the process goes on (a child process here,
+// whose address space is limited).
+TEST_F(ErrorChannel, AllocationFailureIsARunTimeError) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+      std::fclose(f);
+    }
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (rlim_t(256) << 20);
+    setrlimit(RLIMIT_AS, &limit);
+    std::u16string shown = Run(u"s = string_repeat(\"ab\", 100000000); after = 1");
+    bool ok = shown.find(u"Out of memory in string_repeat.") != std::u16string::npos;
+    _exit(ok ? 0 : 3);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
