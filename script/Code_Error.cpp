@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "data/Data_Text.h"
 #include "platform/Platform_MessageBox.h"
@@ -12,6 +13,9 @@ namespace {
 
 struct RChannel {
   std::u16string message;
+  // Scripts the recorded error passed through, innermost first; joined to the
+  // message once, when it is read (joining at every level costs the square of the depth).
+  std::vector<std::u16string> callers;
   std::u16string last;
   bool occurred = false;
   bool aborting = false;
@@ -69,6 +73,7 @@ void ErrorRecord(const CCode* code, int32_t position, const std::u16string& mess
   RChannel& c = Channel();
   if (g_error_flag) return;
   g_error_flag = true;
+  c.callers.clear();
   if (!code) {
     c.message = message;
     return;
@@ -100,8 +105,33 @@ void ErrorRecord(const CCode* code, int32_t position, const std::u16string& mess
   }
 }
 
-const std::u16string& ErrorMessage() { return Channel().message; }
-void ErrorSetMessage(std::u16string message) { Channel().message = std::move(message); }
+void ErrorAddCaller(const std::u16string& script) { Channel().callers.push_back(script); }
+
+const std::u16string& ErrorMessage() {
+  RChannel& c = Channel();
+  if (c.callers.empty()) return c.message;
+  // Outermost first; of a long chain the outermost and innermost calls are shown
+  // with the number of those between.
+  const size_t n = c.callers.size(), keep = kErrorCallersShown;
+  std::u16string prefix;
+  auto line = [&](size_t i) { prefix += u"In script " + c.callers[i] + u":\r"; };
+  if (n <= 2 * keep) {
+    for (size_t i = n; i-- > 0;) line(i);
+  } else {
+    for (size_t i = n; i-- > n - keep;) line(i);
+    prefix += u"... " + Num(static_cast<int64_t>(n - 2 * keep)) + u" more script calls ...\r";
+    for (size_t i = keep; i-- > 0;) line(i);
+  }
+  c.callers.clear();
+  c.message = prefix + c.message;
+  return c.message;
+}
+
+void ErrorSetMessage(std::u16string message) {
+  RChannel& c = Channel();
+  c.callers.clear();
+  c.message = std::move(message);
+}
 
 RErrorPlace& ErrorPlace() {
   static RErrorPlace place;

@@ -3,6 +3,7 @@
 // are recorded with their place in the source (first one only); built-in
 // functions call ErrorReport, which adds the place of the running code and
 // shows the message; ErrorShow shows a finished message.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -15,7 +16,13 @@ inline bool g_error_flag = false;
 inline bool ErrorFlag() { return g_error_flag; }
 inline void ErrorClearFlag() { g_error_flag = false; }
 // The recorded message; callers complete it with a prefix that names the code.
+// It begins with a line "In script NAME:" for each script the error passed
+// through, outermost first; of more than twice kErrorCallersShown only that many
+// outermost and innermost are shown, with a line counting the rest.
 const std::u16string& ErrorMessage();
+inline constexpr size_t kErrorCallersShown = 10;
+// Notes that the recorded error passed out of the script `script`.
+void ErrorAddCaller(const std::u16string& script);
 void ErrorSetMessage(std::u16string message);
 
 // ---- showing errors ----

@@ -37,6 +37,11 @@ const std::u16string& ScriptCurrentName();
 // Out of line, so that calls set up no message text.
 const std::u16string& ScriptNameOf(int32_t index);
 [[gnu::cold]] void ScriptErrorPrefix(const std::u16string& name);
+// Script calls nest at most this deep, on every machine (where frames are large,
+// as in sanitizer builds, the stack may end them earlier with the same message).
+inline constexpr int32_t kScriptDepthLimit = 4000;
+inline int32_t g_script_depth = 0;
+[[gnu::cold]] bool ScriptTooDeep();
 [[gnu::cold]] bool ScriptArgCountFailed(const std::u16string& name, const CCode& code, int argc);
 
 // ScriptCall for callers whose slots from argc on already hold real 0. `Run`
@@ -47,6 +52,11 @@ inline bool ScriptCallWith(int32_t index, CInstance* self, CInstance* other, RVa
                            RValue* args, int argc) {
   CScript* script = ScriptGet(index);
   if (!script || !script->s_code) return false;
+  if (g_script_depth >= kScriptDepthLimit) return ScriptTooDeep();
+  struct RDepth {
+    RDepth() { ++g_script_depth; }
+    ~RDepth() { --g_script_depth; }
+  } depth;
   RValue* saved_args = g_script_args;
   int32_t saved_argc = g_script_argc;
   const std::u16string* saved_name = g_script_name;

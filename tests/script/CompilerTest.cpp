@@ -1,6 +1,8 @@
 // Lexer, compiled trees and the limits that keep hostile code from crashing.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "script/Code_Lexer.h"
 #include "tests/script/ScriptFixture.h"
 
@@ -126,11 +128,37 @@ TEST_F(Compiler, LongFlatCodeRuns) {
   EXPECT_EQ(Var(u"v"), 19999);
 }
 
+// Endless recursion ends at the same fixed depth everywhere, soon, and its
+// message shows the outermost and innermost calls with a count of the rest.
 TEST_F(Compiler, RecursionWithoutEndIsAnErrorNotACrash) {
   AddScript(u"down", u"return down(argument0 + 1)");
+  AddScript(u"deep", u"if (argument0 <= 1) return 1; return deep(argument0 - 1) + 1");
   ASSERT_TRUE(ScriptsCompileAll());
+  auto start = std::chrono::steady_clock::now();
   std::u16string shown = Run(u"x = down(0)");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_NE(shown.find(u"Script calls are nested too deeply."), std::u16string::npos);
+  size_t lines = 0;
+  for (size_t at = 0; (at = shown.find(u"In script down:\r", at)) != std::u16string::npos; ++at) ++lines;
+  EXPECT_EQ(lines, 2 * kErrorCallersShown) << Narrow(shown);
+  const std::u16string between = u"... " + U16(std::to_string(kScriptDepthLimit - 2 * kErrorCallersShown)) +
+                                 u" more script calls ...\r";
+  EXPECT_NE(shown.find(between), std::u16string::npos) << Narrow(shown.substr(0, 400));
+#if !defined(__SANITIZE_ADDRESS__)
+  // Frames are larger under the address sanitizer, whose stack may end it first.
+  Shown().clear();
+  EXPECT_EQ(Run(u"got = deep(" + U16(std::to_string(kScriptDepthLimit)) + u")"), u"");
+  EXPECT_EQ(Var(u"got"), kScriptDepthLimit);
+  EXPECT_NE(Run(u"x = deep(" + U16(std::to_string(kScriptDepthLimit + 1)) + u")").find(u"nested too deeply"),
+            std::u16string::npos);
+#endif
+  // A short chain is shown whole, outermost first.
+  AddScript(u"outer", u"return inner()");
+  AddScript(u"inner", u"return no_such_variable");
+  ASSERT_TRUE(ScriptsCompileAll());
+  Shown().clear();
+  shown = Run(u"x = outer()");
+  EXPECT_EQ(shown.find(u"In script outer:\rIn script inner:\r"), 0u) << Narrow(shown);
 }
 
 TEST_F(Compiler, StepBudgetStopsEndlessLoops) {

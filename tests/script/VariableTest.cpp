@@ -50,10 +50,12 @@ TEST(VariableList, ManyVariablesAreFoundAfterTheListGrows) {
 }
 
 TEST(VariableList, SavedFormRoundTripsRowsAndEmptyRows) {
+  // Indices of names the game knows: a saved index that names no variable is refused.
+  const int32_t first = VarNameIndex(u"saved_first"), second = VarNameIndex(u"saved_second");
   CVariableList list;
-  list.SetVar(100001, 0, RValue(u"text"));
-  list.SetVar(100001, 3 * 32000 + 2, RValue(2.5));
-  list.SetVar(100002, 4, RValue(u"x"));
+  list.SetVar(first, 0, RValue(u"text"));
+  list.SetVar(first, 3 * 32000 + 2, RValue(2.5));
+  list.SetVar(second, 4, RValue(u"x"));
   CStream s;
   list.SaveToStream(s);
   s.SetPosition(0);
