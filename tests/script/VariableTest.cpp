@@ -92,13 +92,20 @@ TEST(VariableList, WrongVersionOrHostileCountsLeaveNothingBehind) {
 
 TEST(GlobalVars, DeclareKeepsValueAndStateRoundTrips) {
   GlobalVarsReset();
-  GlobalVarSet(100005, 0, RValue(8.0));
-  GlobalVarDeclare(100005);
+  // A name the game knows: a saved variable whose index names none is refused.
+  const int32_t g = VarNameIndex(u"declared_global");
+  GlobalVarSet(g, 0, RValue(8.0));
+  GlobalVarDeclare(g);
   RValue v;
-  ASSERT_TRUE(GlobalVarGet(100005, 0, v));
+  ASSERT_TRUE(GlobalVarGet(g, 0, v));
   EXPECT_EQ(v.val, 8);
   GlobalVarDeclare(5);  // built-ins cannot be marked
   EXPECT_FALSE(GlobalVarIsDeclared(5));
+  // Names up to index 130000, as a game with that many would have.
+  for (int i = 0;; ++i) {
+    std::string name = "filler" + std::to_string(i);
+    if (VarNameIndex(std::u16string(name.begin(), name.end())) >= 130000) break;
+  }
   GlobalVarDeclare(130000);  // grows the marks
   EXPECT_TRUE(GlobalVarIsDeclared(130000));
   EXPECT_EQ(GlobalVarMarkCount(), 31000);
@@ -108,8 +115,8 @@ TEST(GlobalVars, DeclareKeepsValueAndStateRoundTrips) {
   s.SetPosition(0);
   GlobalVarsLoadFromStream(s);
   EXPECT_TRUE(GlobalVarIsDeclared(130000));
-  EXPECT_TRUE(GlobalVarIsDeclared(100005));
-  ASSERT_TRUE(GlobalVarGet(100005, 0, v));
+  EXPECT_TRUE(GlobalVarIsDeclared(g));
+  ASSERT_TRUE(GlobalVarGet(g, 0, v));
   EXPECT_EQ(v.val, 8);
   CStream wrong;
   wrong.WriteInteger(699);
