@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "script/Code_Chain.h"
 #include "script/Code_Error.h"
 #include "script/Code_Fast.h"
 #include "script/Code_Function.h"
@@ -318,6 +319,22 @@ int EvalBinary(RContext& cx, const RToken& n, RValue& out) {
   return BinaryOperation(cx.code, rn.position, n.ind, out, *right) ? RES_OK : RES_ERROR;
 }
 
+// A long run of one operator level, left to right in a loop.
+[[gnu::noinline]] int EvalChain(RContext& cx, const RToken& n, RValue& out) {
+  if (int r = Eval(cx, n.items[0], out)) return r;
+  RValue tmp;
+  for (size_t i = 1; i < n.items.size(); ++i) {
+    const RToken& step = n.items[i];
+    const RToken& rn = step.items[0];
+    int r = RES_OK;
+    const RValue* right = Peek(cx, rn, tmp, r);
+    if (r) return r;
+    if (out.kind == VALUE_REAL && right->kind == VALUE_REAL && RealOperation(step.ind, out.val, right->val)) continue;
+    if (!BinaryOperation(cx.code, rn.position, step.ind, out, *right)) return RES_ERROR;
+  }
+  return RES_OK;
+}
+
 int Eval(RContext& cx, const RToken& n, RValue& out) {
   switch (n.kind) {
     case NODE_CONST: out = n.value; return RES_OK;
@@ -353,6 +370,7 @@ int Eval(RContext& cx, const RToken& n, RValue& out) {
       return UnaryOperation(cx.code, n.items[0].position, n.ind, out) ? RES_OK : RES_ERROR;
     }
     case NODE_CALL: return Call(cx, n, out);
+    case NODE_CHAIN: return EvalChain(cx, n, out);
     default: return Fail(cx, n.position, u"(Sub-)expression expected.");
   }
 }

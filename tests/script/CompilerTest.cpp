@@ -108,7 +108,6 @@ TEST_F(Compiler, DeepNestingIsACompileError) {
   for (const std::u16string& text : {
            u"x = " + std::u16string(100000, u'(') + u"1",
            u"x = " + std::u16string(100000, u'-') + u"1",
-           u"x = 1" + [] { std::u16string s; for (int i = 0; i < 50000; ++i) s += u"+y"; return s; }(),
            [] { std::u16string s; for (int i = 0; i < 50000; ++i) s += u"if 1 "; return s + u"x = 1"; }(),
            [] { std::u16string s = u"x = a"; for (int i = 0; i < 50000; ++i) s += u".b"; return s; }(),
            std::u16string(100000, u'{'),
@@ -119,6 +118,31 @@ TEST_F(Compiler, DeepNestingIsACompileError) {
   }
   CCode ok;
   EXPECT_TRUE(Compile(ok, u"x = " + std::u16string(200, u'(') + u"1" + std::u16string(200, u')')));
+}
+
+// A long run of one operator level is not nesting: it compiles and runs at any
+// length, left to right; nesting inside its operands still counts.
+TEST_F(Compiler, LongFlatExpressionsRun) {
+  auto run = [](const std::u16string& first, const std::u16string& step, int n) {
+    std::u16string s = first;
+    for (int i = 0; i < n; ++i) s += step;
+    return s;
+  };
+  EXPECT_EQ(Run(u"a = " + run(u"1", u" + 1", 50000)), u"");
+  EXPECT_EQ(Var(u"a"), 50001);
+  EXPECT_EQ(Run(u"y = 2; b = " + run(u"1000", u" - y", 40)), u"");  // (1000 - y) - y ..., not 1000 - (y - ...)
+  EXPECT_EQ(Var(u"b"), 920);
+  EXPECT_EQ(Run(u"c = string_length(" + run(u"\"\"", u" + \"ab\"", 3000) + u")"), u"");
+  EXPECT_EQ(Var(u"c"), 6000);
+  EXPECT_EQ(Run(u"d = " + run(u"1", u" + 2 * 3", 100) + u" < 700 and 1"), u"");
+  EXPECT_EQ(Var(u"d"), 1);
+  // An error inside names its place as in a short expression.
+  EXPECT_NE(Run(u"e = " + run(u"1", u" + 1", 100) + u" + \"text\"").find(u"Wrong type of arguments to +."),
+            std::u16string::npos);
+  // Real nesting keeps its limit, inside a long run too.
+  CCode deep;
+  EXPECT_FALSE(Compile(deep, u"x = " + run(u"1", u" + 1", 100) + u" + " + std::u16string(5000, u'(') + u"1"));
+  EXPECT_NE(ErrorMessage().find(u"Code is nested too deeply."), std::u16string::npos);
 }
 
 TEST_F(Compiler, LongFlatCodeRuns) {
