@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -212,6 +213,29 @@ TEST(Load, OnlyWhatHoldsAGameIsReadWhole) {
   EXPECT_LT(PeakKilobytes() - before, 64 * 1024);
   std::filesystem::remove(big);
   std::filesystem::remove(bound);
+}
+
+// Every 4-byte field of a game holding every kind of record, set in turn to -1,
+// 2^31-1 and 1 000 000: each block loads or is refused, without a crash, a hang
+// or memory beyond a bound (the long run over the example game's block is the
+// fuzz target's job; this one keeps the suite quick).
+TEST(Load, EveryFieldSetToExtremesLoadsOrIsRefused) {
+  std::vector<uint8_t> good = WriteGame(MakeFixtureGame());
+  long before = PeakKilobytes();
+  auto start = std::chrono::steady_clock::now();
+  int loaded = 0, refused = 0;
+  for (size_t at = 0; at + 4 <= good.size(); at += 4) {
+    for (int32_t value : {-1, 0x7fffffff, 1000000}) {
+      std::vector<uint8_t> bytes = good;
+      PutInt(bytes, at, value);
+      CGameData game;
+      (LoadGameBytes(std::move(bytes), game, [](std::string_view) {}) ? loaded : refused) += 1;
+    }
+  }
+  EXPECT_GT(loaded, 0);
+  EXPECT_GT(refused, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  EXPECT_LT(PeakKilobytes() - before, 512 * 1024);
 }
 
 TEST(Load, ProgressFollowsTheReadingOrder) {
