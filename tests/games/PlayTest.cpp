@@ -94,6 +94,12 @@ int SignalRuns() {
   return n && std::atoi(n) > 0 ? std::atoi(n) : 4;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::chrono::milliseconds kEndWithin(3000);  // the shutdown is slower under the sanitizer
+#else
+constexpr std::chrono::milliseconds kEndWithin(1000);
+#endif
+
 TEST(Play, SignalsEndABusyGameQuicklyAndRemoveTheFolder) {
   std::string dir = RunnerFolder("signal_busy");
   CGameData g = BusyGame();
@@ -107,7 +113,7 @@ TEST(Play, SignalsEndABusyGameQuicklyAndRemoveTheFolder) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 60)(rng)));
     ASSERT_EQ(kill(pid, sig), 0);
     int status = 0;
-    ASSERT_TRUE(WaitEnded(pid, std::chrono::milliseconds(1000), status)) << "run " << run << " hung";
+    ASSERT_TRUE(WaitEnded(pid, kEndWithin, status)) << "run " << run << " hung";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "run " << run << " status " << status;
     // The line printed in the frame that never ended reaches the file too.
     EXPECT_EQ(PlayReadText(dir + "/out.txt"), "ready\nready\nbusy\n") << run;

@@ -172,6 +172,10 @@ TEST_F(ErrorChannel, ASignalStopsEndlessCodeQuietly) {
 // error of the code that called it; the process goes on (a child process here,
 // whose address space is limited).
 TEST_F(ErrorChannel, AllocationFailureIsARunTimeError) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's allocator reports a failed allocation itself instead of throwing.
+  GTEST_SKIP();
+#endif
   pid_t pid = fork();
   if (pid == 0) {
     long pages = 0;
