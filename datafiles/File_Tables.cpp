@@ -128,6 +128,12 @@ bool CTextFile::ReadString(std::u16string& text) {
   while (true) {
     int c = Peek();
     if (c < 0 || c == kEndOfFileMark || c == '\n') break;
+    // A line without end (a device, a damaged file) is cut: what was read is
+    // returned with an error, and the next read goes on from there.
+    if (bytes.size() >= kTextLineLimit) {
+      text = TextFromFileBytes(bytes);
+      return false;
+    }
     if (c == '\r') {
       if (Peek(1) == '\n') break;
       Get();  // a lone CR is dropped from the text
@@ -172,9 +178,10 @@ bool CTextFile::ReadReal(double& value) {
 }
 
 bool CTextFile::ReadLn() {
-  while (true) {
+  for (size_t skipped = 0;; ++skipped) {
     int c = Peek();
     if (c < 0 || c == kEndOfFileMark) break;
+    if (skipped >= kTextLineLimit) return false;
     Get();
     if (c == '\n') break;
   }

@@ -25,6 +25,9 @@ class CBinaryFile {
 
 enum RTextState { TEXT_CLOSED = 0, TEXT_READ = 1, TEXT_WRITE = 2 };
 
+// The longest line a text file read takes at once (bytes).
+inline constexpr size_t kTextLineLimit = size_t(16) << 20;
+
 class CTextFile {
  public:
   ~CTextFile() { Close(); }

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/Platform_Signal.h"
+
 int64_t ClockMicros() {
   using namespace std::chrono;
   return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
@@ -17,9 +19,12 @@ void ClockWait(int64_t us, const std::function<void()>& pump) {
   if (us <= 0) return;
   int64_t start = ClockMicros();
   int64_t target = start + us;
-  if (us >= 2000) ClockSleepMillis((us - 1000) / 1000);
+  // Long waits sleep in slices, so that a signal ends them soon.
+  for (int64_t left = (us - 1000) / 1000; left > 0 && !g_signal_pending; left -= 50)
+    ClockSleepMillis(left < 50 ? left : 50);
   for (;;) {
     if (pump) pump();
+    if (g_signal_pending) break;
     int64_t t = ClockMicros();
     if (t < start || t >= target) break;
   }

@@ -224,6 +224,9 @@ ELoadStatus CGameData::ReadContent(CStream& str, const RLoadHooks& hooks) {
   if (!ReadLibInit(str, g_libinit)) return kFail;
   Progress(hooks, 49, u"Loading room order");
   if (!ReadRoomOrder(str, g_roomorder)) return kFail;
+  // Every entry must name a room: the runner sizes its table of live rooms by it.
+  for (int32_t r : g_roomorder)
+    if (!g_rooms.Get(r)) return kFail;
   return ELoadStatus::Ok;
 }
 

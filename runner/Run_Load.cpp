@@ -124,7 +124,61 @@ bool LoadGameBytes(std::vector<uint8_t> bytes, CGameData& game, const TMessageHo
   return LoadGameBlock(CStream(std::move(bytes)), game, message);
 }
 
+namespace {
+
+enum class EPeek { Whole, Done };
+
+// Looks at a file before reading it whole: only a game block (its header says so)
+// or a bound executable (its trailer says where the block lies, and only that part
+// is read) is read; anything else is refused by its header, so that a large file or
+// a device given as a game costs nothing.
+EPeek PeekGameFile(const std::string& path, CGameData& game, const TMessageHook& message, bool& loaded) {
+  loaded = false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return EPeek::Whole;  // the whole read says why
+  uint8_t head[12];
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  if (in.gcount() < static_cast<std::streamsize>(sizeof head)) return EPeek::Whole;  // small: read as before
+  int32_t version = 0;
+  for (int i = 3; i >= 0; --i) version = static_cast<int32_t>(static_cast<uint32_t>(version) << 8 | head[8 + i]);
+  if (version == CGameData::kHeaderVersion) return EPeek::Whole;
+  std::error_code ec;
+  uintmax_t size = std::filesystem::is_regular_file(path, ec) ? std::filesystem::file_size(path, ec) : 0;
+  if (!ec && size >= kBlockTrailerSize) {
+    std::vector<uint8_t> tail(kBlockTrailerSize);
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(size - kBlockTrailerSize));
+    in.read(reinterpret_cast<char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+    if (in.gcount() == static_cast<std::streamsize>(tail.size())) {
+      if (std::optional<RBlockRange> bound = FindBoundBlock(tail)) {
+        uint64_t offset = 0;
+        for (int i = 7; i >= 0; --i) offset = offset << 8 | tail[i];
+        uint64_t end = size - kBlockTrailerSize;
+        if (offset >= end) {
+          Show(message, "Error: Not a valid game file.");
+          return EPeek::Done;
+        }
+        std::vector<uint8_t> block(static_cast<size_t>(end - offset));
+        in.seekg(static_cast<std::streamoff>(offset));
+        in.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(block.size()));
+        if (in.gcount() != static_cast<std::streamsize>(block.size())) {
+          Show(message, "Error: Cannot read the game file.");
+          return EPeek::Done;
+        }
+        loaded = LoadGameBlock(CStream(std::move(block)), game, message);
+        return EPeek::Done;
+      }
+    }
+  }
+  Show(message, "Error: Wrong version number.");
+  return EPeek::Done;
+}
+
+}  // namespace
+
 bool LoadGameFile(const std::string& path, CGameData& game, const TMessageHook& message) {
+  bool loaded = false;
+  if (PeekGameFile(path, game, message, loaded) == EPeek::Done) return loaded;
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(path, bytes)) {
     Show(message, "Error: Cannot read the game file.");

@@ -7,6 +7,7 @@
 #include "runner/Run_GameData.h"
 #include "graphics/Graphics_Sync.h"
 #include "graphics/Graphics_Transition.h"
+#include "platform/Platform_Signal.h"
 #include "platform/Platform_Window.h"
 #include "runner/Run_ScreenHooks.h"
 #include "script/Code_Error.h"
@@ -105,13 +106,13 @@ void EnterRoom(int32_t index, bool gamestart) {
   s.room_request = REQUEST_NONE;
   ClearInput();
   if (g_hooks.h_clear_particles) g_hooks.h_clear_particles();
-  if (index < 0) return;
+  // Only a room that exists gets a place in the table, which is sized by the index.
+  const CRoom* def = index < 0 ? nullptr : RoomGet(index);
+  if (!def) return;
   if (static_cast<int32_t>(s.live_rooms.size()) < index + 1) s.live_rooms.resize(index + 1);
   s.room_index = index;
   bool fresh = !s.live_rooms[index];
   if (fresh) {
-    const CRoom* def = RoomGet(index);
-    if (!def) return;
     auto live = std::make_unique<CLiveRoom>();
     live->AssignFromResource(*def);
     s.live_rooms[index] = std::move(live);
@@ -159,7 +160,8 @@ bool HandleRequest() {
   int32_t r = s.room_request;
   // A fatal error also ends the game when entering a room has since reset the
   // request (one in the library initialisation code, before the first room).
-  if (r == REQUEST_END || r == REQUEST_ABORT || ErrorAborting()) {
+  // A signal ends the game here too, so that the normal shutdown runs.
+  if (r == REQUEST_END || r == REQUEST_ABORT || ErrorAborting() || SignalPending()) {
     s.running = false;
     return false;
   }

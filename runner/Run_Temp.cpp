@@ -1,13 +1,15 @@
 #include "runner/Run_Temp.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/Platform_MessageBox.h"
 
@@ -16,20 +18,24 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string g_folder;
-// A copy the signal handler can read without touching the string's allocation.
-char g_folder_c[4096] = {};
 
+// The folder is made by this process alone (mkdir fails on any name that is
+// already there, a link included), readable by this user alone, and never one
+// that existed before: another user who guesses the name cannot read or plant
+// the included files and the helper library.
 bool TryBase(const std::string& base, std::mt19937& rng) {
   if (base.empty()) return false;
   std::uniform_int_distribution<int> pick(0, 99999);
   std::error_code ec;
+  fs::create_directories(base, ec);
+  if (!fs::is_directory(base, ec)) return false;
   for (int tries = 0; tries < 1000; ++tries) {
     fs::path p = fs::path(base) / ("ql_ttt_" + std::to_string(pick(rng)));
-    if (fs::exists(p, ec)) continue;
-    fs::create_directories(p, ec);
-    if (ec || !fs::is_directory(p, ec)) return false;
-    g_folder = p.string();
-    return true;
+    if (mkdir(p.c_str(), 0700) == 0) {
+      g_folder = p.string();
+      return true;
+    }
+    if (errno != EEXIST) return false;
   }
   return false;
 }
@@ -44,17 +50,6 @@ std::string TempDirFile(const std::string& exe_dir) {
 
 void RemoveAtExit() { TempFolderRemove(); }
 
-// Removing a folder is not async-signal-safe in general; the process is about to
-// end anyway, and leaving the folder behind is the worse outcome.
-void OnSignal(int sig) {
-  if (g_folder_c[0]) {
-    std::error_code ec;
-    fs::remove_all(g_folder_c, ec);
-  }
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
-}
-
 }  // namespace
 
 bool TempFolderCreate(const std::string& exe_dir) {
@@ -67,8 +62,8 @@ bool TempFolderCreate(const std::string& exe_dir) {
   return TempFolderCreateIn({base, "/tmp", fs::current_path(ec).string()});
 }
 
-bool TempFolderCreateIn(const std::vector<std::string>& bases) {
-  std::mt19937 rng(static_cast<uint32_t>(std::random_device{}()));
+bool TempFolderCreateIn(const std::vector<std::string>& bases, uint32_t seed) {
+  std::mt19937 rng(seed ? seed : static_cast<uint32_t>(std::random_device{}()));
   bool ok = false;
   for (const std::string& base : bases)
     if ((ok = TryBase(base, rng))) break;
@@ -76,14 +71,10 @@ bool TempFolderCreateIn(const std::vector<std::string>& bases) {
     PlatformMessageBox("Quillon", "Failed to create temp dir. This can cause serious problems with sounds, etc.");
     return false;
   }
-  // A name too long for the copy is left to the exit handler: a cut name could
-  // name a folder above ours.
-  size_t n = g_folder.size() < sizeof g_folder_c ? g_folder.copy(g_folder_c, sizeof g_folder_c - 1) : 0;
-  g_folder_c[n] = 0;
-  std::atexit(RemoveAtExit);
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
-  std::signal(SIGHUP, OnSignal);
+  // A signal takes the normal way out (see Platform_Signal.h), which ends here.
+  static bool registered = false;
+  if (!registered) std::atexit(RemoveAtExit);
+  registered = true;
   return true;
 }
 
@@ -94,5 +85,4 @@ void TempFolderRemove() {
   std::error_code ec;
   fs::remove_all(g_folder, ec);
   g_folder.clear();
-  g_folder_c[0] = 0;
 }

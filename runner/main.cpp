@@ -11,6 +11,7 @@
 #include "datafiles/Function_File.h"
 #include "runner/Run_Graphics.h"
 #include "platform/Platform_MessageBox.h"
+#include "platform/Platform_Signal.h"
 #include "runner/Run_DemoBlock.h"
 #include "runner/Run_Extensions.h"
 #include "runner/Run_Init.h"
@@ -52,13 +53,22 @@ int Play(CGameData& game, const std::string& game_folder) {
   ExtensionsInstallRunnerHooks(game_folder);
   int status = PlayLoadedGame(game, ShowMessage);
   ExtensionsShutdown();
-  std::fflush(stdout);
+  return status;
+}
+
+// The way out of every run: the folder goes, the output reaches its reader, and
+// a run ended by a signal ends by that signal.
+int Finish(int status) {
+  std::fflush(nullptr);
+  TempFolderRemove();
+  SignalEndIfPending();
   return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  SignalsInstall();
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   TempFolderCreate(ec ? std::string(".") : exe.parent_path().string());
@@ -103,10 +113,11 @@ int main(int argc, char** argv) {
       game_folder = std::filesystem::absolute(std::filesystem::path(argv[first]), ec).parent_path().string();
     }
   }
-  if (!loaded) return 1;
+  if (!loaded) return Finish(1);
   if (summary) {
     std::printf("%s\n", Summary(game).c_str());
-    return 0;
+    return Finish(0);
   }
-  return Play(game, game_folder);
+  if (SignalPending()) return Finish(1);
+  return Finish(Play(game, game_folder));
 }

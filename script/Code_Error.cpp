@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "data/Data_Text.h"
 #include "platform/Platform_MessageBox.h"
@@ -57,6 +58,7 @@ void ErrorRecord(const CCode* code, int32_t position, const std::u16string& mess
   RErrorChannel& c = Channel();
   if (c.e_flag) return;
   c.e_flag = true;
+  c.e_callers.clear();
   if (!code) {
     c.e_message = message;
     return;
@@ -88,8 +90,33 @@ void ErrorRecord(const CCode* code, int32_t position, const std::u16string& mess
   }
 }
 
-const std::u16string& ErrorMessage() { return Channel().e_message; }
-void ErrorSetMessage(std::u16string message) { Channel().e_message = std::move(message); }
+void ErrorAddCaller(const std::u16string& script) { Channel().e_callers.push_back(script); }
+
+const std::u16string& ErrorMessage() {
+  RErrorChannel& c = Channel();
+  if (c.e_callers.empty()) return c.e_message;
+  // Outermost first; of a long chain the outermost and innermost calls are shown
+  // with the number of those between.
+  const size_t n = c.e_callers.size(), keep = kErrorCallersShown;
+  std::u16string prefix;
+  auto line = [&](size_t i) { prefix += u"In script " + c.e_callers[i] + u":\r"; };
+  if (n <= 2 * keep) {
+    for (size_t i = n; i-- > 0;) line(i);
+  } else {
+    for (size_t i = n; i-- > n - keep;) line(i);
+    prefix += u"... " + Num(static_cast<int64_t>(n - 2 * keep)) + u" more script calls ...\r";
+    for (size_t i = keep; i-- > 0;) line(i);
+  }
+  c.e_callers.clear();
+  c.e_message = prefix + c.e_message;
+  return c.e_message;
+}
+
+void ErrorSetMessage(std::u16string message) {
+  RErrorChannel& c = Channel();
+  c.e_callers.clear();
+  c.e_message = std::move(message);
+}
 
 RErrorHooks& ErrorHooks() {
   static RErrorHooks hooks;
@@ -148,6 +175,12 @@ void ErrorReport(const std::u16string& message, bool fatal) {
 std::u16string& ErrorLast() { return Channel().e_last; }
 bool& ErrorOccurred() { return Channel().e_occurred; }
 bool ErrorAborting() { return Channel().e_aborting; }
+void ErrorAbortQuietly() {
+  RErrorChannel& c = Channel();
+  if (c.e_aborting) return;
+  c.e_aborting = true;
+  if (ErrorHooks().h_end_game) ErrorHooks().h_end_game();
+}
 int32_t ErrorShownCount() { return Channel().e_shown; }
 void ErrorChannelReset() {
   Channel() = RErrorChannel();

@@ -3,6 +3,7 @@
 // are recorded with their place in the source (first one only); built-in
 // functions call ErrorReport, which adds the place of the running code and
 // shows the message; ErrorShow shows a finished message.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,7 +17,13 @@ void ErrorRecord(const CCode* code, int32_t position, const std::u16string& mess
 inline bool ErrorFlag() { return Interpreter().i_error.e_flag; }
 inline void ErrorClearFlag() { Interpreter().i_error.e_flag = false; }
 // The recorded message; callers complete it with a prefix that names the code.
+// It begins with a line "In script NAME:" for each script the error passed
+// through, outermost first; of more than twice kErrorCallersShown only that many
+// outermost and innermost are shown, with a line counting the rest.
 const std::u16string& ErrorMessage();
+inline constexpr size_t kErrorCallersShown = 10;
+// Notes that the recorded error passed out of the script `script`.
+void ErrorAddCaller(const std::u16string& script);
 void ErrorSetMessage(std::u16string message);
 
 // ---- showing errors ----
@@ -46,6 +53,9 @@ RErrorHooks& ErrorHooks();
 std::u16string& ErrorLast();
 bool& ErrorOccurred();
 bool ErrorAborting();
+// Ends the game as a fatal error does, without a message (the process is
+// being ended from outside); later messages are not shown either.
+void ErrorAbortQuietly();
 // Number of messages shown in this run (tools use it for their exit status).
 int32_t ErrorShownCount();
 // Back to the state at start-up (tests and tools).

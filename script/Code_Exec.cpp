@@ -3,7 +3,9 @@
 #include <pthread.h>
 
 #include <memory>
+#include <new>
 
+#include "script/Code_Chain.h"
 #include "script/Code_Error.h"
 #include "script/Code_Fast.h"
 #include "script/Code_Function.h"
@@ -14,6 +16,7 @@
 #include "script/Code_World.h"
 #include "script/Variable_Main.h"
 #include "script/Code_Instance.h"
+#include "platform/Platform_Signal.h"
 
 namespace {
 
@@ -39,9 +42,18 @@ int Fail(RContext& cx, int32_t position, const std::u16string& message) {
   return RES_ERROR;
 }
 
+// Code asked to stop from outside: the game is ending, no message is shown.
+[[gnu::cold, gnu::noinline]] bool Interrupted(const CCode* code, int32_t position) {
+  ErrorRecord(code, position, u"The game was ended from outside.");
+  ErrorAbortQuietly();
+  return false;
+}
+
+// Checked where loops turn, so that no loop outlives a signal or the budget.
 inline bool Budget(RContext& cx, const RToken& n) {
   RInterpreterState& s = Interpreter();
-  if (!s.i_budgetOn || --s.i_budgetLeft > 0) return true;
+  if ((!s.i_budgetOn || --s.i_budgetLeft > 0) && !g_signal_pending) return true;
+  if (g_signal_pending) return Interrupted(cx.code, n.position);
   ErrorRecord(cx.code, n.position, u"Step limit reached.");
   return false;
 }
@@ -230,6 +242,11 @@ int ReadSimple(RContext& cx, const RToken& n, RValue& out) {
   return RES_ERROR;
 }
 
+[[gnu::cold, gnu::noinline]] int OutOfMemory(RContext& cx, const RToken& n) {
+  if (n.ind < FUNC_SCRIPT_FIRST) return Fail(cx, n.position, u"Out of memory in " + FunctionTable()[n.ind].f_name + u".");
+  return Fail(cx, n.position, u"Out of memory.");
+}
+
 int Call(RContext& cx, const RToken& n, RValue& out) {
   CArgFrameScope scope;
   RArgFrame& frame = scope.Frame();
@@ -245,12 +262,22 @@ int Call(RContext& cx, const RToken& n, RValue& out) {
   }
   if (n.ind < FUNC_SCRIPT_FIRST) {
     out = RValue();
-    FunctionTable()[n.ind].f_routine(cx.self, cx.other, argc, args, out);
+    // A function that cannot get the memory it needs fails as a run-time error
+    // instead of ending the process.
+    try {
+      FunctionTable()[n.ind].f_routine(cx.self, cx.other, argc, args, out);
+    } catch (const std::bad_alloc&) {
+      return OutOfMemory(cx, n);
+    }
     return RES_OK;
   }
   if (n.ind >= FUNC_EXTENSION_FIRST) {
     frame.a_hw = MAX_ARGUMENTS;
-    if (FunctionCall(n.ind, cx.self, cx.other, argc, args, out)) return RES_OK;
+    try {
+      if (FunctionCall(n.ind, cx.self, cx.other, argc, args, out)) return RES_OK;
+    } catch (const std::bad_alloc&) {
+      return OutOfMemory(cx, n);
+    }
   } else {
     // Slots from argc on are real 0 already; they change only if the script writes them.
     uint64_t writes = Interpreter().i_argWrites;
@@ -272,6 +299,22 @@ int EvalBinary(RContext& cx, const RToken& n, RValue& out) {
   if (r) return r;
   if (out.kind == VALUE_REAL && right->kind == VALUE_REAL && RealOperation(n.ind, out.val, right->val)) return RES_OK;
   return BinaryOperation(cx.code, rn.position, n.ind, out, *right) ? RES_OK : RES_ERROR;
+}
+
+// A long run of one operator level, left to right in a loop.
+[[gnu::noinline]] int EvalChain(RContext& cx, const RToken& n, RValue& out) {
+  if (int r = Eval(cx, n.items[0], out)) return r;
+  RValue tmp;
+  for (size_t i = 1; i < n.items.size(); ++i) {
+    const RToken& step = n.items[i];
+    const RToken& rn = step.items[0];
+    int r = RES_OK;
+    const RValue* right = Peek(cx, rn, tmp, r);
+    if (r) return r;
+    if (out.kind == VALUE_REAL && right->kind == VALUE_REAL && RealOperation(step.ind, out.val, right->val)) continue;
+    if (!BinaryOperation(cx.code, rn.position, step.ind, out, *right)) return RES_ERROR;
+  }
+  return RES_OK;
 }
 
 int Eval(RContext& cx, const RToken& n, RValue& out) {
@@ -309,6 +352,7 @@ int Eval(RContext& cx, const RToken& n, RValue& out) {
       return UnaryOperation(cx.code, n.items[0].position, n.ind, out) ? RES_OK : RES_ERROR;
     }
     case NODE_CALL: return Call(cx, n, out);
+    case NODE_CHAIN: return EvalChain(cx, n, out);
     default: return Fail(cx, n.position, u"(Sub-)expression expected.");
   }
 }
@@ -796,6 +840,7 @@ namespace {
   }
   if (!self || !other) return Refuse(code, u"Internal Error: Executing code for nil instance.");
   if (!ExecuteStackRoomLeft()) return Refuse(code, u"Script calls are nested too deeply.");
+  if (g_signal_pending) return Interrupted(code, 1);
   if (RInterpreterState& s = Interpreter(); s.i_budgetOn && --s.i_budgetLeft <= 0)
     return Refuse(code, u"Step limit reached.");
   RContext cx{self, other, code, nullptr, nullptr, &value};

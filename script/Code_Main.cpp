@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "script/Code_Chain.h"
 #include "script/Code_Constant.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
@@ -357,16 +358,37 @@ class CParser {
   bool Binary(RToken& node, int level) {
     if (level > 6) return Unary(node);
     if (!Binary(node, level + 1)) return false;
+    if (Level(Sym()) != level) return true;
+    // The run of operators of this level, left to right.
+    std::vector<RToken> steps;
     while (Level(Sym()) == level) {
-      RToken bin;
-      bin.kind = NODE_BINARY;
-      bin.ind = Sym();
-      bin.position = node.position;
+      RToken step;
+      step.kind = NODE_CHAIN_STEP;
+      step.ind = Sym();
+      step.position = Pos();
       Next();
       RToken right;
       if (!Binary(right, level + 1)) return false;
+      Add(step, std::move(right));
+      steps.push_back(std::move(step));
+    }
+    if (static_cast<int32_t>(steps.size()) >= CODE_CHAIN_MIN) {
+      RToken chain;
+      chain.kind = NODE_CHAIN;
+      chain.position = node.position;
+      Add(chain, std::move(node));
+      for (RToken& step : steps) Add(chain, std::move(step));
+      node = std::move(chain);
+      return DepthOk(node);
+    }
+    // Left-associative binary nodes: (a + b) + c.
+    for (RToken& step : steps) {
+      RToken bin;
+      bin.kind = NODE_BINARY;
+      bin.ind = step.ind;
+      bin.position = node.position;
       Add(bin, std::move(node));
-      Add(bin, std::move(right));
+      Add(bin, std::move(step.items[0]));
       node = std::move(bin);
       if (!DepthOk(node)) return false;
     }

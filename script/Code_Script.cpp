@@ -119,8 +119,11 @@ bool ScriptCall(int32_t index, CInstance* self, CInstance* other, RValue& result
 
 const std::u16string& ScriptNameOf(int32_t index) { return Table().names[index]; }
 
-void ScriptErrorPrefix(const std::u16string& name) {
-  ErrorSetMessage(u"In script " + name + u":\r" + ErrorMessage());
+void ScriptErrorPrefix(const std::u16string& name) { ErrorAddCaller(name); }
+
+bool ScriptTooDeep() {
+  ErrorRecord(nullptr, 0, u"Script calls are nested too deeply.");
+  return false;
 }
 
 bool ScriptArgCountFailed(const std::u16string& name, const CCode& code, int argc) {

@@ -35,6 +35,10 @@ const std::u16string& ScriptCurrentName();
 // Out of line, so that calls set up no message text.
 const std::u16string& ScriptNameOf(int32_t index);
 [[gnu::cold]] void ScriptErrorPrefix(const std::u16string& name);
+// Script calls (counted in Interpreter().i_depth) nest at most this deep, on every machine (where frames are large,
+// as in sanitizer builds, the stack may end them earlier with the same message).
+inline constexpr int32_t kScriptDepthLimit = 4000;
+[[gnu::cold]] bool ScriptTooDeep();
 [[gnu::cold]] bool ScriptArgCountFailed(const std::u16string& name, const CCode& code, int argc);
 
 // ScriptCall for callers whose slots from argc on already hold real 0. `Run`
@@ -45,6 +49,7 @@ inline bool ScriptCallWith(int32_t index, CInstance* self, CInstance* other, RVa
                            RValue* args, int argc) {
   CScript* script = ScriptGet(index);
   if (!script || !script->s_code) return false;
+  if (Interpreter().i_depth >= kScriptDepthLimit) return ScriptTooDeep();
   const std::u16string& name = ScriptNameOf(index);
   CScriptCallScope call(args, argc, &name);
   result.SetReal(0);

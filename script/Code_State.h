@@ -39,6 +39,9 @@ struct RErrorPlace {
 struct RErrorChannel {
   bool e_flag = false;  // set by the first recorded error; cleared on every execution
   std::u16string e_message;
+  // Scripts the recorded error passed through, innermost first; joined to the
+  // message once, when it is read (joining at every level costs the square of the depth).
+  std::vector<std::u16string> e_callers;
   std::u16string e_last;
   bool e_occurred = false;
   bool e_aborting = false;
@@ -48,6 +51,7 @@ struct RErrorChannel {
 
 struct RInterpreterState {
   RScriptCall i_call;
+  int32_t i_depth = 0;  // script calls in progress
   // Counts writes to argument slots, so callers know when slots beyond the count changed.
   uint64_t i_argWrites = 0;
   std::vector<std::unique_ptr<RArgFrame>> i_argFrames;
@@ -64,13 +68,17 @@ inline RInterpreterState& Interpreter() { return g_interpreter; }
 // Back to the state of a fresh process (between runs and tests).
 inline void InterpreterReset() { g_interpreter = RInterpreterState(); }
 
-// Makes a script call the running one for its lifetime.
+// Makes a script call the running one for its lifetime, and counts its depth.
 class CScriptCallScope {
  public:
   CScriptCallScope(RValue* args, int32_t argc, const std::u16string* name) : s_saved(Interpreter().i_call) {
     Interpreter().i_call = {args, argc, name};
+    ++Interpreter().i_depth;
   }
-  ~CScriptCallScope() { Interpreter().i_call = s_saved; }
+  ~CScriptCallScope() {
+    Interpreter().i_call = s_saved;
+    --Interpreter().i_depth;
+  }
   CScriptCallScope(const CScriptCallScope&) = delete;
   CScriptCallScope& operator=(const CScriptCallScope&) = delete;
 

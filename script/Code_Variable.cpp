@@ -246,8 +246,13 @@ void CVariableList::LoadFromStream(CStream& stream) {
   Clear();
   if (stream.ReadInteger() != kListVersion) return;
   int32_t count = stream.ReadCount(4 + kValueBytes + 4);
+  const size_t names = Names().user.size();
   for (int32_t i = 0; i < count; ++i) {
     int32_t ind = stream.ReadInteger();
+    // A variable is found by its name's index: one that names no variable could
+    // never be read again, so the record is damaged (the reader refuses it whole).
+    if (ind < VAR_USER_FIRST || static_cast<size_t>(ind - VAR_USER_FIRST) >= names)
+      throw EStreamRead("variable index out of range");
     RValue simple = LoadValue(stream);
     // Appended as stored; a repeated index keeps the later one visible, as a search from the end would.
     v_vars.emplace_back();

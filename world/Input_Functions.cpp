@@ -2,6 +2,7 @@
 
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Input.h"
+#include "platform/Platform_Signal.h"
 #include "platform/Platform_Window.h"
 #include "script/Code_Error.h"
 #include "script/Code_Operator.h"
@@ -65,7 +66,7 @@ void WaitFor(Arrived arrived) {
   for (;;) {
     ProcessWindowMessages();
     if (arrived()) return;
-    if (PlatformCloseRequests() != closes || !PlatformEventsAvailable()) return;
+    if (PlatformCloseRequests() != closes || !PlatformEventsAvailable() || SignalPending()) return;
     ClockSleepMillis(WAIT_SLEEP_MS);
   }
 }

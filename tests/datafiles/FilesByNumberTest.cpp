@@ -1,3 +1,4 @@
+#include "datafiles/File_Tables.h"
 #include "tests/datafiles/FileFixture.h"
 
 using FilesByNumber = FileTest;
@@ -128,4 +129,16 @@ TEST_F(FilesByNumber, WindowsPathsFindFilesOfAnyCase) {
   double g = Call("file_text_open_write", {S("data\\new.txt")}).val;
   Call("file_text_close", {g});
   EXPECT_TRUE(std::filesystem::exists("Data/new.txt"));
+}
+
+// A line without end (here a device of endless zeros) is cut at the limit with an
+// error, instead of taking memory without bound; skipping it stops there too.
+TEST_F(FilesByNumber, ALineWithoutEndIsCut) {
+  double f = Call("file_text_open_read", {S("/dev/zero")}).val;
+  ASSERT_EQ(f, 1);
+  EXPECT_EQ(Call("file_text_read_string", {f}).Text().size(), kTextLineLimit);
+  EXPECT_EQ(Message(), "Error reading string.");
+  Call("file_text_readln", {f});
+  EXPECT_EQ(Message(), "Error reading line.");
+  Call("file_text_close", {f});
 }

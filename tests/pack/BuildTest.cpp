@@ -209,6 +209,11 @@ TEST(Build, LibraryActionByItsFunctionName) {
 TEST(Build, ErrorsNameTheFileAndPlace) {
   const RErrorCase cases[] = {
       {"JSON syntax", "rooms/rm.json", "{\n  \"width\": 10,\n  \"height\" 20\n}", "rooms/rm.json:3:13: syntax error"},
+      {"number too large", "rooms/rm.json", "{\n  \"width\": 1e400\n}", "rooms/rm.json:2:16: number overflow parsing '1e400'"},
+      {"key given twice", "rooms/rm.json", "{\"width\": 10,\n \"height\": 5, \"width\": 20}",
+       "rooms/rm.json:2:15: key \"width\" given twice"},
+      {"key given twice inside", "rooms/rm.json", R"({"instances": [{"object": 0, "x": 1, "x": 2}]})",
+       "rooms/rm.json:1:38: key \"x\" given twice"},
       {"wrong type", "rooms/rm.json", R"({"width": "wide"})", "rooms/rm.json: width: expected an integer"},
       {"unknown key", "rooms/rm.json", R"({"widht": 10})", "rooms/rm.json: unknown key \"widht\""},
       {"unknown object", "rooms/rm.json", R"({"instances": [{"object": "nobody"}]})",
@@ -221,6 +226,10 @@ TEST(Build, ErrorsNameTheFileAndPlace) {
       {"not Latin-1 in JSON", "rooms/rm.json", "{\"caption\": \"\xE2\x82\xAC\"}", "rooms/rm.json: caption: only characters 0-255"},
       {"unsafe order name", "game.json", R"({"rooms": ["../rm"]})", "game.json: rooms[0]: \"../rm\" is no safe file name"},
       {"missing resource file", "game.json", R"({"rooms": ["rm", "rm2"]})", "rooms/rm2.json: file not found"},
+      {"room order index", "game.json", R"({"rooms": ["rm"], "room_order": [0, 5]})",
+       "game.json: room_order[1]: no resource with index 5 among the rooms"},
+      {"instance object index", "rooms/rm.json", R"({"instances": [{"object": 99999}]})",
+       "rooms/rm.json: instances[0].object: no resource with index 99999 among the objects"},
       {"empty room order", "game.json", R"({"rooms": [null]})", "game.json: room_order: a game needs at least one room"},
   };
   for (const RErrorCase& c : cases) {
@@ -232,6 +241,19 @@ TEST(Build, ErrorsNameTheFileAndPlace) {
     std::string message = BuildError(dir);
     EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
   }
+}
+
+// A place deep inside a file is named once, as it is reached.
+TEST(Build, NestedPlacesAreNamedOnce) {
+  CTempDir tmp;
+  fs::path dir = MinimalProject(tmp);
+  WriteText(dir / "game.json", R"({"rooms": ["rm"], "objects": ["o"]})");
+  WriteText(dir / "objects/o.json", R"({"events": [{"type": 0, "actions": [{"code": "/abs.qls"}]}]})");
+  EXPECT_EQ(BuildError(dir), (dir / "objects/o.json").string() +
+                                 ": events[0].actions[0].code: \"/abs.qls\" must be a file name relative to the project file");
+  WriteText(dir / "objects/o.json", R"({"events": [{"type": 0, "actions": [{"code": "../../x.qls"}]}]})");
+  EXPECT_EQ(BuildError(dir), (dir / "objects/o.json").string() +
+                                 ": events[0].actions[0].code: \"../../x.qls\" lies outside the project folder");
 }
 
 TEST(Build, MissingImageIsAClearError) {

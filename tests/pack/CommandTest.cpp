@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 
+#include "platform/Platform_File.h"
 #include "tests/pack/PackTestUtil.h"
+#include "tools/pack/Pack_Main.h"
 
 namespace {
 
@@ -61,6 +64,44 @@ TEST(Command, BuildThenPlayAndBind) {
   fs::path rebuilt = tmp.Path() / "again.qlg";
   ASSERT_EQ(RunCommand(Bin("quillon-pack") + " build " + Quote(dir) + " -o " + Quote(rebuilt)).status, 0);
   EXPECT_EQ(ReadText(rebuilt), ReadText(game));
+}
+
+// Every output replaces the old file whole: at the moment of the replacement the
+// old file is still complete under its name, and no temporary file stays.
+fs::path g_watched;
+std::string g_old;
+int g_replacements = 0;
+void CheckOldFileIntact() {
+  ++g_replacements;
+  EXPECT_EQ(ReadText(g_watched), g_old);
+}
+
+TEST(Command, OutputsReplaceTheOldFileWhole) {
+  CTempDir tmp;
+  fs::path game = tmp.Path() / "hello.qlg", exe = tmp.Path() / "hello";
+  g_fileBeforeReplace = CheckOldFileIntact;
+  for (const fs::path& out : {game, exe}) {
+    g_watched = out;
+    g_old = "an older file";
+    WriteText(out, g_old);
+    std::string output = out.string(), source = out == game ? fs::path(QUILLON_SOURCE_DIR) / "examples/hello" : game;
+    std::vector<std::string> args = {"quillon-pack", out == game ? "build" : "bind", source, "-o", output};
+    if (out == exe) args.insert(args.end(), {"--runner", Bin("quillon")});
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    g_replacements = 0;
+    EXPECT_EQ(PackMain(static_cast<int>(argv.size()), argv.data()), 0) << output;
+    EXPECT_EQ(g_replacements, 1) << output;
+    EXPECT_NE(ReadText(out), g_old);
+  }
+  g_fileBeforeReplace = nullptr;
+  struct stat st {};
+  ASSERT_EQ(::stat(exe.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(tmp.Path())) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"hello", "hello.qlg"}));
 }
 
 TEST(Command, UsageAndFailureStatuses) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -84,6 +87,36 @@ std::vector<RLoadCase> LoadCases() {
          return g;
        },
        none, {kResource}},
+      // The runner sizes its table of live rooms by these: a room order naming no room is damage.
+      {"room order beyond the rooms",
+       [] {
+         CGameData g = MinimalGame();
+         g.g_roomorder = {0, 5};
+         return g;
+       },
+       none, {kResource}},
+      {"room order far beyond the rooms",
+       [] {
+         CGameData g = MinimalGame();
+         g.g_roomorder = {1500000000};
+         return g;
+       },
+       none, {kResource}},
+      {"room order negative",
+       [] {
+         CGameData g = MinimalGame();
+         g.g_roomorder = {-1};
+         return g;
+       },
+       none, {kResource}},
+      {"room order naming an empty slot",
+       [] {
+         CGameData g = MinimalGame();
+         g.g_rooms.s_items.emplace_back();
+         g.g_roomorder = {0, 1};
+         return g;
+       },
+       none, {kResource}},
       {"object version",
        [] {
          CGameData g = MinimalGame();
@@ -144,6 +177,65 @@ TEST(Load, MissingFileCannotBeRead) {
   CGameData game;
   EXPECT_FALSE(LoadGameFile("/nonexistent/game.qlg", game, [&](std::string_view m) { messages.emplace_back(m); }));
   EXPECT_EQ(messages, std::vector<std::string>{"Error: Cannot read the game file."});
+}
+
+long PeakKilobytes() {
+  rusage u {};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+// A file given as a game is looked at before it is read: a large file that is no
+// game, and a device without end, are refused by their header; of a bound
+// executable only the block is read.
+TEST(Load, OnlyWhatHoldsAGameIsReadWhole) {
+  std::string dir = testing::TempDir();
+  std::string big = dir + "/big_not_a_game", bound = dir + "/big_bound";
+  std::vector<uint8_t> block = WriteGame(MinimalGame());
+  {
+    std::ofstream(big, std::ios::binary) << "not a game at all";
+    std::filesystem::resize_file(big, 300u << 20);  // sparse: costs no disk
+    std::filesystem::copy_file(big, bound, std::filesystem::copy_options::overwrite_existing);
+    std::vector<uint8_t> tail = block;
+    AppendBlockTrailer(tail, 300u << 20);
+    std::ofstream(bound, std::ios::binary | std::ios::app).write(reinterpret_cast<const char*>(tail.data()), tail.size());
+  }
+  long before = PeakKilobytes();
+  for (const std::string& path : {big, std::string("/dev/zero")}) {
+    std::vector<std::string> messages;
+    CGameData game;
+    EXPECT_FALSE(LoadGameFile(path, game, [&](std::string_view m) { messages.emplace_back(m); })) << path;
+    EXPECT_EQ(messages, std::vector<std::string>{"Error: Wrong version number."}) << path;
+  }
+  CGameData game;
+  EXPECT_TRUE(LoadGameFile(bound, game, [](std::string_view m) { ADD_FAILURE() << m; }));
+  EXPECT_EQ(game.g_gameid, 7);
+  EXPECT_LT(PeakKilobytes() - before, 64 * 1024);
+  std::filesystem::remove(big);
+  std::filesystem::remove(bound);
+}
+
+// Every 4-byte field of a game holding every kind of record, set in turn to -1,
+// 2^31-1 and 1 000 000: each block loads or is refused, without a crash, a hang
+// or memory beyond a bound (the long run over the example game's block is the
+// fuzz target's job; this one keeps the suite quick).
+TEST(Load, EveryFieldSetToExtremesLoadsOrIsRefused) {
+  std::vector<uint8_t> good = WriteGame(MakeFixtureGame());
+  long before = PeakKilobytes();
+  auto start = std::chrono::steady_clock::now();
+  int loaded = 0, refused = 0;
+  for (size_t at = 0; at + 4 <= good.size(); at += 4) {
+    for (int32_t value : {-1, 0x7fffffff, 1000000}) {
+      std::vector<uint8_t> bytes = good;
+      PutInt(bytes, at, value);
+      CGameData game;
+      (LoadGameBytes(std::move(bytes), game, [](std::string_view) {}) ? loaded : refused) += 1;
+    }
+  }
+  EXPECT_GT(loaded, 0);
+  EXPECT_GT(refused, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  EXPECT_LT(PeakKilobytes() - before, 512 * 1024);
 }
 
 TEST(Load, ProgressFollowsTheReadingOrder) {

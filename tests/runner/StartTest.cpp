@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/Platform_Signal.h"
 #include "runner/Run_GameData.h"
 #include "data/Data_Text.h"
 #include "runner/Run_Helper.h"
@@ -119,6 +122,34 @@ TEST(TempFolder, NoUsableBaseShowsTheMessageAndGoesOn) {
   EXPECT_FALSE(fs::exists(made_folder));
 }
 
+// The folder is this user's alone, and a folder already there under the name
+// that comes up (planted by someone else) is never taken: the next name is.
+TEST(TempFolder, IsNewAndPrivate) {
+  fs::path dir = Scratch();
+  ASSERT_TRUE(TempFolderCreateIn({dir.string()}, 77));
+  fs::path first = TempFolder();
+  struct stat st {};
+  ASSERT_EQ(stat(first.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  TempFolderRemove();
+  // Planted: a folder with a file, and a link to a folder elsewhere.
+  fs::create_directories(first);
+  std::ofstream(first / "planted") << "x";
+  ASSERT_TRUE(TempFolderCreateIn({dir.string()}, 77));
+  fs::path second = TempFolder();
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(fs::is_empty(second));
+  TempFolderRemove();
+  EXPECT_EQ(ReadAll(first / "planted"), "x");
+  fs::remove_all(first);
+  fs::create_directory_symlink(dir / "inner", first);
+  ASSERT_TRUE(TempFolderCreateIn({dir.string()}, 77));
+  EXPECT_NE(TempFolder(), first.string());
+  EXPECT_FALSE(fs::is_symlink(TempFolder()));
+  TempFolderRemove();
+  EXPECT_TRUE(fs::is_directory(dir / "inner"));
+}
+
 std::string g_messages;
 void Collect(std::string_view text) { g_messages += std::string(text) + "\n"; }
 
@@ -192,6 +223,24 @@ TEST(Run, AnExceptionOutsideTheFramesEndsTheRunWithTheMessage) {
   g_messages.clear();
   EXPECT_EQ(PlayLoadedGame(g, Collect), 1);
   EXPECT_EQ(g_messages, "Unexpected error occured when running the game.\n");
+}
+
+// The handler only notes the first signal; a second one, while the way out is
+// still being taken, ends the process at once by that signal.
+TEST(Signals, TheFirstIsNotedAndTheSecondEndsTheProcess) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      SignalsInstall();
+      raise(sig);
+      if (SignalPending() != sig) _exit(3);
+      raise(sig);
+      _exit(4);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << " status " << status;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -296,6 +297,17 @@ TEST_F(SavedGame, RefusedFilesChangeNothing) {
     std::memcpy(&b[at], &value, 4);
     return b;
   };
+  // The index of the first variable of a list, found by the list's version and
+  // what follows it; the index comes after the count.
+  auto with_variable = [&](std::vector<int32_t> list_start, int32_t value) {
+    std::vector<uint8_t> pattern(list_start.size() * 4);
+    std::memcpy(pattern.data(), list_start.data(), pattern.size());
+    auto at = std::search(good.begin(), good.end(), pattern.begin(), pattern.end());
+    EXPECT_NE(at, good.end());
+    size_t after_count = list_start.size() == 2 ? 8 : 0;  // {version, version}: then the count
+    return with_int(static_cast<size_t>(at - good.begin()) + pattern.size() - 4 + after_count, value);
+  };
+  const int32_t ds = VarNameIndex(u"ds");
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -307,6 +319,11 @@ TEST_F(SavedGame, RefusedFilesChangeNothing) {
       {"current room past the slots", with_int(8, 3), u"Failed to load game from file bad.sav"},
       {"cut short", std::vector<uint8_t>(good.begin(), good.end() - 1), u"Failed to load game from file bad.sav"},
       {"empty", {}, u"Failed to load game from file bad.sav"},
+      // A variable whose index names no variable would vanish: the whole file is refused.
+      {"global variable index -1", with_variable({700, 440}, -1), u"Failed to load game from file bad.sav"},
+      {"global variable index beyond the names", with_variable({700, 440}, 0x7fffffff),
+       u"Failed to load game from file bad.sav"},
+      {"instance variable index built in", with_variable({440, 2, ds}, 5), u"Failed to load game from file bad.sav"},
   };
   Disturb();
   std::vector<uint8_t> running = Snapshot();

@@ -1,6 +1,8 @@
 // Lexer, compiled trees and the limits that keep hostile code from crashing.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "script/Code_Lexer.h"
 #include "tests/script/ScriptFixture.h"
 
@@ -106,7 +108,6 @@ TEST_F(Compiler, DeepNestingIsACompileError) {
   for (const std::u16string& text : {
            u"x = " + std::u16string(100000, u'(') + u"1",
            u"x = " + std::u16string(100000, u'-') + u"1",
-           u"x = 1" + [] { std::u16string s; for (int i = 0; i < 50000; ++i) s += u"+y"; return s; }(),
            [] { std::u16string s; for (int i = 0; i < 50000; ++i) s += u"if 1 "; return s + u"x = 1"; }(),
            [] { std::u16string s = u"x = a"; for (int i = 0; i < 50000; ++i) s += u".b"; return s; }(),
            std::u16string(100000, u'{'),
@@ -119,6 +120,31 @@ TEST_F(Compiler, DeepNestingIsACompileError) {
   EXPECT_TRUE(Compile(ok, u"x = " + std::u16string(200, u'(') + u"1" + std::u16string(200, u')')));
 }
 
+// A long run of one operator level is not nesting: it compiles and runs at any
+// length, left to right; nesting inside its operands still counts.
+TEST_F(Compiler, LongFlatExpressionsRun) {
+  auto run = [](const std::u16string& first, const std::u16string& step, int n) {
+    std::u16string s = first;
+    for (int i = 0; i < n; ++i) s += step;
+    return s;
+  };
+  EXPECT_EQ(Run(u"a = " + run(u"1", u" + 1", 50000)), u"");
+  EXPECT_EQ(Var(u"a"), 50001);
+  EXPECT_EQ(Run(u"y = 2; b = " + run(u"1000", u" - y", 40)), u"");  // (1000 - y) - y ..., not 1000 - (y - ...)
+  EXPECT_EQ(Var(u"b"), 920);
+  EXPECT_EQ(Run(u"c = string_length(" + run(u"\"\"", u" + \"ab\"", 3000) + u")"), u"");
+  EXPECT_EQ(Var(u"c"), 6000);
+  EXPECT_EQ(Run(u"d = " + run(u"1", u" + 2 * 3", 100) + u" < 700 and 1"), u"");
+  EXPECT_EQ(Var(u"d"), 1);
+  // An error inside names its place as in a short expression.
+  EXPECT_NE(Run(u"e = " + run(u"1", u" + 1", 100) + u" + \"text\"").find(u"Wrong type of arguments to +."),
+            std::u16string::npos);
+  // Real nesting keeps its limit, inside a long run too.
+  CCode deep;
+  EXPECT_FALSE(Compile(deep, u"x = " + run(u"1", u" + 1", 100) + u" + " + std::u16string(5000, u'(') + u"1"));
+  EXPECT_NE(ErrorMessage().find(u"Code is nested too deeply."), std::u16string::npos);
+}
+
 TEST_F(Compiler, LongFlatCodeRuns) {
   std::u16string text;
   for (int i = 0; i < 20000; ++i) text += u"v = " + U16(std::to_string(i)) + u";\r\n";
@@ -126,11 +152,37 @@ TEST_F(Compiler, LongFlatCodeRuns) {
   EXPECT_EQ(Var(u"v"), 19999);
 }
 
+// Endless recursion ends at the same fixed depth everywhere, soon, and its
+// message shows the outermost and innermost calls with a count of the rest.
 TEST_F(Compiler, RecursionWithoutEndIsAnErrorNotACrash) {
   AddScript(u"down", u"return down(argument0 + 1)");
+  AddScript(u"deep", u"if (argument0 <= 1) return 1; return deep(argument0 - 1) + 1");
   ASSERT_TRUE(ScriptsCompileAll());
+  auto start = std::chrono::steady_clock::now();
   std::u16string shown = Run(u"x = down(0)");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_NE(shown.find(u"Script calls are nested too deeply."), std::u16string::npos);
+  size_t lines = 0;
+  for (size_t at = 0; (at = shown.find(u"In script down:\r", at)) != std::u16string::npos; ++at) ++lines;
+  EXPECT_EQ(lines, 2 * kErrorCallersShown) << Narrow(shown);
+  const std::u16string between = u"... " + U16(std::to_string(kScriptDepthLimit - 2 * kErrorCallersShown)) +
+                                 u" more script calls ...\r";
+  EXPECT_NE(shown.find(between), std::u16string::npos) << Narrow(shown.substr(0, 400));
+#if !defined(__SANITIZE_ADDRESS__)
+  // Frames are larger under the address sanitizer, whose stack may end it first.
+  Shown().clear();
+  EXPECT_EQ(Run(u"got = deep(" + U16(std::to_string(kScriptDepthLimit)) + u")"), u"");
+  EXPECT_EQ(Var(u"got"), kScriptDepthLimit);
+  EXPECT_NE(Run(u"x = deep(" + U16(std::to_string(kScriptDepthLimit + 1)) + u")").find(u"nested too deeply"),
+            std::u16string::npos);
+#endif
+  // A short chain is shown whole, outermost first.
+  AddScript(u"outer", u"return inner()");
+  AddScript(u"inner", u"return no_such_variable");
+  ASSERT_TRUE(ScriptsCompileAll());
+  Shown().clear();
+  shown = Run(u"x = outer()");
+  EXPECT_EQ(shown.find(u"In script outer:\rIn script inner:\r"), 0u) << Narrow(shown);
 }
 
 TEST_F(Compiler, StepBudgetStopsEndlessLoops) {

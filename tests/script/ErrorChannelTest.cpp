@@ -4,6 +4,14 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/Platform_Signal.h"
 
 #include "tests/script/ScriptFixture.h"
 
@@ -128,6 +136,63 @@ TEST_F(ErrorChannel, TooManyBuiltinVariables) {
   for (int i = 0; i < 400; ++i) last = BuiltinVarRegister(u"extra" + U16(std::to_string(i)), nullptr, nullptr, false);
   EXPECT_EQ(last, 0);
   EXPECT_EQ(BuiltinVarFind(u"extra399"), -1);
+}
+
+// A signal lands while code runs a loop that never ends: the code stops at the
+// loop's next turn, and the game ends
+// without a message (the process is being ended from outside).
+TEST_F(ErrorChannel, ASignalStopsEndlessCodeQuietly) {
+  SignalsInstall();
+  int ended = 0;
+  static int* counter;
+  counter = &ended;
+  ErrorHooks().h_end_game = [] { ++*counter; };
+  for (const char16_t* text : {u"var l; l = ds_list_create(); while (true) { ds_list_add(l, string_repeat(\"x\", 9)) }",
+                               u"do { x = 1 } until (false)", u"for (i = 0; true; i += 1) {}",
+                               u"repeat (1000000000000) { x = 2 }"}) {
+    ErrorChannelReset();
+    SignalClear();
+    std::thread later([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      kill(getpid(), SIGTERM);
+    });
+    auto start = std::chrono::steady_clock::now();
+    std::u16string shown = Run(text);
+    later.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << Utf16ToUtf8(text);
+    EXPECT_EQ(shown, u"") << Utf16ToUtf8(text);
+    EXPECT_TRUE(ErrorAborting()) << Utf16ToUtf8(text);
+  }
+  EXPECT_EQ(ended, 4);
+  SignalClear();
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
+}
+
+// Under a memory limit a function that cannot get its memory fails as a run-time
+// error of the code that called it; the process goes on (a child process here,
+// whose address space is limited).
+TEST_F(ErrorChannel, AllocationFailureIsARunTimeError) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's allocator reports a failed allocation itself instead of throwing.
+  GTEST_SKIP();
+#endif
+  pid_t pid = fork();
+  if (pid == 0) {
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+      std::fclose(f);
+    }
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (rlim_t(256) << 20);
+    setrlimit(RLIMIT_AS, &limit);
+    std::u16string shown = Run(u"s = string_repeat(\"ab\", 100000000); after = 1");
+    bool ok = shown.find(u"Out of memory in string_repeat.") != std::u16string::npos;
+    _exit(ok ? 0 : 3);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -40,6 +42,41 @@ TEST(EvalTool, CodeFromTheCommandLine) {
   EXPECT_EQ(RunEval("-e 'x = 1/0'").status, 1);
   EXPECT_EQ(RunEval("-e 'x = nothing'").status, 1);
   EXPECT_EQ(RunEval("--uninitialized-as-zero -e 'show_debug_message(nothing)'").out, "0\n");
+}
+
+// Ended by a signal inside a loop that never ends, the evaluator still hands
+// over the lines it printed before (the last clue to a hang), then ends by
+// that signal.
+TEST(EvalTool, ASignalFlushesTheOutputFirst) {
+  // The program leaves a mark once it has printed, so the signal lands in the loop.
+  std::string mark = testing::TempDir() + "/eval_signal_mark";
+  std::remove(mark.c_str());
+  std::string program = "show_debug_message(\"last clue\"); file_text_close(file_text_open_write(\"" + mark +
+                        "\")); while (true) { x = 1 }";
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipe_fds[1], 1);
+    close(pipe_fds[0]);
+    std::string eval = std::string(QUILLON_BINARY_DIR) + "/quillon-eval";
+    execl(eval.c_str(), "quillon-eval", "-e", program.c_str(), static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  close(pipe_fds[1]);
+  for (int i = 0; i < 3000 && access(mark.c_str(), F_OK) != 0; ++i) usleep(10000);
+  kill(pid, SIGTERM);
+  std::string out;
+  char buf[256];
+  while (ssize_t n = read(pipe_fds[0], buf, sizeof buf)) {
+    if (n < 0) break;
+    out.append(buf, n);
+  }
+  close(pipe_fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(out, "last clue\n");
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
 }  // namespace

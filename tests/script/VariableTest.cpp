@@ -50,10 +50,12 @@ TEST(VariableList, ManyVariablesAreFoundAfterTheListGrows) {
 }
 
 TEST(VariableList, SavedFormRoundTripsRowsAndEmptyRows) {
+  // Indices of names the game knows: a saved index that names no variable is refused.
+  const int32_t first = VarNameIndex(u"saved_first"), second = VarNameIndex(u"saved_second");
   CVariableList list;
-  list.SetVar(100001, 0, RValue(u"text"));
-  list.SetVar(100001, 3 * 32000 + 2, RValue(2.5));
-  list.SetVar(100002, 4, RValue(u"x"));
+  list.SetVar(first, 0, RValue(u"text"));
+  list.SetVar(first, 3 * 32000 + 2, RValue(2.5));
+  list.SetVar(second, 4, RValue(u"x"));
   CStream s;
   list.SaveToStream(s);
   s.SetPosition(0);
@@ -90,13 +92,20 @@ TEST(VariableList, WrongVersionOrHostileCountsLeaveNothingBehind) {
 
 TEST(GlobalVars, DeclareKeepsValueAndStateRoundTrips) {
   GlobalVarsReset();
-  GlobalVarSet(100005, 0, RValue(8.0));
-  GlobalVarDeclare(100005);
+  // A name the game knows: a saved variable whose index names none is refused.
+  const int32_t g = VarNameIndex(u"declared_global");
+  GlobalVarSet(g, 0, RValue(8.0));
+  GlobalVarDeclare(g);
   RValue v;
-  ASSERT_TRUE(GlobalVarGet(100005, 0, v));
+  ASSERT_TRUE(GlobalVarGet(g, 0, v));
   EXPECT_EQ(v.val, 8);
   GlobalVarDeclare(5);  // built-ins cannot be marked
   EXPECT_FALSE(GlobalVarIsDeclared(5));
+  // Names up to index 130000, as a game with that many would have.
+  for (int i = 0;; ++i) {
+    std::string name = "filler" + std::to_string(i);
+    if (VarNameIndex(std::u16string(name.begin(), name.end())) >= 130000) break;
+  }
   GlobalVarDeclare(130000);  // grows the marks
   EXPECT_TRUE(GlobalVarIsDeclared(130000));
   EXPECT_EQ(GlobalVarMarkCount(), 31000);
@@ -106,8 +115,8 @@ TEST(GlobalVars, DeclareKeepsValueAndStateRoundTrips) {
   s.SetPosition(0);
   GlobalVarsLoadFromStream(s);
   EXPECT_TRUE(GlobalVarIsDeclared(130000));
-  EXPECT_TRUE(GlobalVarIsDeclared(100005));
-  ASSERT_TRUE(GlobalVarGet(100005, 0, v));
+  EXPECT_TRUE(GlobalVarIsDeclared(g));
+  ASSERT_TRUE(GlobalVarGet(g, 0, v));
   EXPECT_EQ(v.val, 8);
   CStream wrong;
   wrong.WriteInteger(699);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/Data_Text.h"
+#include "platform/Platform_Signal.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "runner/Run_Libraries.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
   if (have_code) maintext = WithGameLineBreaks(Utf8ToUtf16(code));
   else if (!ReadText(mainfile, maintext)) return Usage(("cannot read " + mainfile).c_str());
 
+  SignalsInstall();
   CodeInitialize();
   ErrorHooks().h_dialog = ShowOnStderr;
   for (const std::string& path : scripts) {
@@ -135,5 +137,7 @@ int main(int argc, char** argv) {
   ExecuteCodeReport(&self, &self, &program, result);
   std::fflush(stdout);
   CodeWorldSet(nullptr);
+  // Ended from outside: the output is out, and the parent learns why it ended.
+  SignalEndIfPending();
   return ErrorShownCount() > 0 ? 1 : 0;
 }

@@ -91,7 +91,7 @@ void ReadHeader(CBuild& b, CJsonObject& j) {
   CJsonObject helper = j.Object("helper_library");
   g.g_helpername = helper.Text("name", g.g_helpername);
   if (std::optional<std::string> file = helper.String("file"))
-    g.g_helper = CStream(ReadFileBytes(b.b_root / b.FileIn(kGameFile, *file, helper, "file")));
+    g.g_helper = CStream(ReadFileBytes(b.b_root / b.FileIn(kGameFile, *file, helper, helper.Where("file"))));
   helper.Finish();
   // Values the block keeps without giving them a meaning.
   CJsonObject h = j.Object("header");
@@ -160,7 +160,7 @@ void ReadRoomOrder(CBuild& b, CJsonObject& j) {
   CGameData& g = b.b_game;
   g.g_roomorder.clear();
   if (j.Has("room_order")) {
-    for (auto& [v, where] : j.Array("room_order")) g.g_roomorder.push_back(b.Reference(kRooms, *v, j, "room_order"));
+    for (auto& [v, where] : j.Array("room_order")) g.g_roomorder.push_back(b.Reference(kRooms, *v, j, where, true));
   } else {
     for (int i = 0; i < g.g_rooms.Count(); ++i)
       if (g.g_rooms.Exists(i)) g.g_roomorder.push_back(i);

@@ -156,7 +156,7 @@ void BuildSprite(CBuild& b, const fs::path& rel, CJsonObject& j, CSprite& spr) {
       CJsonObject m = j.AsObject(*v, where);
       TMask mask;
       if (std::optional<std::string> image = m.String("image"))
-        mask = MaskFromImage(ReadImageFile(b, b.FileIn(rel, *image, m, "image")));
+        mask = MaskFromImage(ReadImageFile(b, b.FileIn(rel, *image, m, m.Where("image"))));
       const TJson* box = m.Get("bbox");
       if (box) mask.i_bbox = BoxFromJson(m, *box, m.Where("bbox"));
       m.Finish();
@@ -212,7 +212,7 @@ TJson UnpackSprite(CUnpack& u, const std::string& rel, const std::string& stem, 
 
 void BuildBackground(CBuild& b, const fs::path& rel, CJsonObject& j, CBackground& back) {
   if (std::optional<std::string> image = j.String("image"))
-    back.i_bitmap = ReadImageFile(b, b.FileIn(rel, *image, j, "image"));
+    back.i_bitmap = ReadImageFile(b, b.FileIn(rel, *image, j, j.Where("image")));
 }
 
 TJson UnpackBackground(CUnpack& u, const std::string& rel, const std::string& stem, const CBackground& back) {
@@ -255,12 +255,12 @@ void BuildFont(CBuild& b, const fs::path& rel, CJsonObject& j, CFont& font) {
   std::optional<std::string> raw = j.String("sheet_bytes");
   if (sheet && raw) j.Fail("give either \"sheet\" (a picture) or \"sheet_bytes\" (raw bytes), not both");
   if (sheet) {
-    TBitmap32 bm = ReadImageFile(b, b.FileIn(rel, *sheet, j, "sheet"));
+    TBitmap32 bm = ReadImageFile(b, b.FileIn(rel, *sheet, j, j.Where("sheet")));
     font.s_bw = bm.s_w;
     font.s_bh = bm.s_h;
     font.s_bytes = SheetFromImage(bm);
   }
-  if (raw) font.s_bytes = ReadFileBytes(b.b_root / b.FileIn(rel, *raw, j, "sheet_bytes"));
+  if (raw) font.s_bytes = ReadFileBytes(b.b_root / b.FileIn(rel, *raw, j, j.Where("sheet_bytes")));
   if (const TJson* size = j.Get("sheet_size")) {
     if (!size->is_array() || size->size() != 2) j.Fail("expected [width, height]", "sheet_size");
     int w = j.AsInt((*size)[0], j.Where("sheet_size")), h = j.AsInt((*size)[1], j.Where("sheet_size"));

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "data/Data_Text.h"
+#include "platform/Platform_File.h"
 
 namespace fs = std::filesystem;
 
@@ -53,12 +54,13 @@ std::vector<uint8_t> ReadFileBytes(const fs::path& file) {
   return bytes;
 }
 
-void WriteFileBytes(const fs::path& file, const uint8_t* data, size_t size) {
+// Written beside the final name and renamed over it: an interrupted or failed write
+// leaves the old file (or none), never a truncated game.
+void WriteFileBytes(const fs::path& file, const uint8_t* data, size_t size, std::optional<unsigned> mode) {
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out || !out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size)) || !out.flush())
-    PackFail(file.string(), "cannot write the file");
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  if (!FileWriteAtomic(file.string(), bytes, mode)) PackFail(file.string(), "cannot write the file");
 }
 
 std::pair<size_t, size_t> LineColumn(std::string_view text, size_t offset) {
@@ -70,19 +72,110 @@ std::pair<size_t, size_t> LineColumn(std::string_view text, size_t offset) {
   return {line, col};
 }
 
+namespace {
+
+// Builds the document as the library's own reader does, but refuses a key given
+// twice in one object (the library would keep the last one silently) and keeps
+// the place of any error, number overflows included.
+class CCheckedSax {
+ public:
+  using TDom = nlohmann::detail::json_sax_dom_parser<TJson>;
+  explicit CCheckedSax(TJson& root) : c_dom(root, true) {}
+
+  bool null() { return c_dom.null(); }
+  bool boolean(bool v) { return c_dom.boolean(v); }
+  bool number_integer(TJson::number_integer_t v) { return c_dom.number_integer(v); }
+  bool number_unsigned(TJson::number_unsigned_t v) { return c_dom.number_unsigned(v); }
+  bool number_float(TJson::number_float_t v, const std::string& s) { return c_dom.number_float(v, s); }
+  bool string(std::string& v) { return c_dom.string(v); }
+  bool binary(TJson::binary_t& v) { return c_dom.binary(v); }
+  bool start_object(std::size_t n) {
+    c_keys.emplace_back();
+    return c_dom.start_object(n);
+  }
+  bool key(std::string& k) {
+    ++c_key_count;
+    if (!c_keys.back().insert(k).second) {
+      c_duplicate = k;
+      return false;
+    }
+    return c_dom.key(k);
+  }
+  bool end_object() {
+    c_keys.pop_back();
+    return c_dom.end_object();
+  }
+  bool start_array(std::size_t n) { return c_dom.start_array(n); }
+  bool end_array() { return c_dom.end_array(); }
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string&, const Exception& ex) {
+    c_error_position = position;
+    c_error = ex.what();
+    return false;
+  }
+
+  std::vector<std::set<std::string>> c_keys;
+  size_t c_key_count = 0;
+  std::optional<std::string> c_duplicate;
+  size_t c_error_position = 0;
+  std::string c_error;
+
+ private:
+  TDom c_dom;
+};
+
+// Byte offset of the n-th key (1-based) of a JSON text that reads well up to it:
+// keys are the strings followed by a colon.
+size_t KeyOffset(std::string_view text, size_t n) {
+  size_t seen = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '"') continue;
+    size_t start = i;
+    for (++i; i < text.size() && text[i] != '"'; ++i)
+      if (text[i] == '\\') ++i;
+    size_t k = i + 1;
+    while (k < text.size() && (text[k] == ' ' || text[k] == '\t' || text[k] == '\r' || text[k] == '\n')) ++k;
+    if (k < text.size() && text[k] == ':' && ++seen == n) return start;
+  }
+  return text.size();
+}
+
+// The library's message without its own prefix ("[json.exception...] ", "parse
+// error at line 1, column 2: "): the place is given as file:line:column instead.
+std::string Reason(std::string what) {
+  if (!what.empty() && what[0] == '[') {
+    size_t close = what.find("] ");
+    if (close != std::string::npos) what.erase(0, close + 2);
+  }
+  if (what.rfind("parse error", 0) == 0) {
+    size_t colon = what.find(": ");
+    if (colon != std::string::npos) what.erase(0, colon + 2);
+  }
+  return what;
+}
+
+}  // namespace
+
 TJson ReadJsonFile(const fs::path& file) {
   std::vector<uint8_t> bytes = ReadFileBytes(file);
   std::string text(bytes.begin(), bytes.end());
+  TJson doc;
+  CCheckedSax sax(doc);
+  bool ok;
   try {
-    return TJson::parse(text);
-  } catch (const TJson::parse_error& e) {
-    // The error's byte is 1-based and points at the offending character.
-    auto [line, col] = LineColumn(text, e.byte > 0 ? e.byte - 1 : 0);
-    std::string what = e.what();
-    size_t colon = what.find(": ", what.find("parse error"));
-    std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
-    throw EPackError(file.string() + ":" + std::to_string(line) + ":" + std::to_string(col) + ": " + reason);
+    ok = TJson::sax_parse(text, &sax);
+  } catch (const TJson::exception& e) {
+    ok = false;
+    sax.c_error = e.what();
   }
+  if (ok) return doc;
+  auto at = [&](size_t offset, const std::string& reason) {
+    auto [line, col] = LineColumn(text, offset);
+    return EPackError(file.string() + ":" + std::to_string(line) + ":" + std::to_string(col) + ": " + reason);
+  };
+  if (sax.c_duplicate) throw at(KeyOffset(text, sax.c_key_count), "key \"" + *sax.c_duplicate + "\" given twice");
+  // The position is 1-based and points at the last character of the offending token.
+  throw at(sax.c_error_position > 0 ? sax.c_error_position - 1 : 0, Reason(sax.c_error));
 }
 
 namespace {
@@ -217,6 +310,10 @@ std::string CJsonObject::Where(const std::string& key) const {
 void CJsonObject::Fail(const std::string& message, const std::string& key) const {
   std::string where = Where(key);
   PackFail(j_file, where.empty() ? message : where + ": " + message);
+}
+
+void CJsonObject::FailAt(const std::string& place, const std::string& message) const {
+  PackFail(j_file, place.empty() ? message : place + ": " + message);
 }
 
 bool CJsonObject::Has(const std::string& key) const { return j_value.contains(key); }

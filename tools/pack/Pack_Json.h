@@ -24,9 +24,13 @@ class EPackError : public std::runtime_error {
 
 // Reads a whole file; fails with a message naming it when it cannot be read.
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& file);
-void WriteFileBytes(const std::filesystem::path& file, const uint8_t* data, size_t size);
-inline void WriteFileBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
-  WriteFileBytes(file, bytes.data(), bytes.size());
+// Replaces the file whole (a temporary file beside it, renamed over it); `mode`
+// as given, else the old file's, else 0644.
+void WriteFileBytes(const std::filesystem::path& file, const uint8_t* data, size_t size,
+                    std::optional<unsigned> mode = {});
+inline void WriteFileBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes,
+                           std::optional<unsigned> mode = {}) {
+  WriteFileBytes(file, bytes.data(), bytes.size(), mode);
 }
 
 // Parses a JSON file; a syntax error names the file with line and column.
@@ -59,6 +63,8 @@ class CJsonObject {
   const std::string& File() const { return j_file; }
   std::string Where(const std::string& key = "") const;
   [[noreturn]] void Fail(const std::string& message, const std::string& key = "") const;
+  // The same at a place already made with Where() (an element of an array, say).
+  [[noreturn]] void FailAt(const std::string& place, const std::string& message) const;
 
   bool Has(const std::string& key) const;
   // The raw value of a key (marked as used), or nullptr when absent.

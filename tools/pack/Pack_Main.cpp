@@ -107,8 +107,7 @@ int Bind(const RArgs& a) {
   uint64_t offset = out.size();
   out.insert(out.end(), block.s_data.begin(), block.s_data.end());
   AppendBlockTrailer(out, offset);
-  WriteFileBytes(a.output, out);
-  if (::chmod(a.output.c_str(), 0755) != 0) PackFail(a.output, "cannot make the file executable");
+  WriteFileBytes(a.output, out, 0755u);
   return 0;
 }
 

@@ -39,18 +39,18 @@ std::string RelativeTo(const std::string& json_rel, const std::string& file_rel)
 }
 
 fs::path CBuild::FileIn(const fs::path& json_rel, const std::string& name, const CJsonObject& where,
-                        const std::string& key) const {
+                        const std::string& place) const {
   fs::path given(name);
   if (name.empty() || given.is_absolute() || given.has_root_name() || given.has_root_directory())
-    where.Fail("\"" + name + "\" must be a file name relative to the project file", key);
+    where.FailAt(place, "\"" + name + "\" must be a file name relative to the project file");
   fs::path rel = (json_rel.parent_path() / given).lexically_normal();
-  if (rel.empty() || *rel.begin() == "..") where.Fail("\"" + name + "\" lies outside the project folder", key);
+  if (rel.empty() || *rel.begin() == "..") where.FailAt(place, "\"" + name + "\" lies outside the project folder");
   // A symbolic link must not lead out of the project either.
   std::error_code ec;
   fs::path root = fs::weakly_canonical(b_root, ec);
   fs::path full = fs::weakly_canonical(b_root / rel, ec);
   auto mismatch = std::mismatch(root.begin(), root.end(), full.begin(), full.end());
-  if (mismatch.first != root.end()) where.Fail("\"" + name + "\" lies outside the project folder", key);
+  if (mismatch.first != root.end()) where.FailAt(place, "\"" + name + "\" lies outside the project folder");
   return rel;
 }
 
@@ -60,11 +60,19 @@ std::u16string CBuild::Code(const fs::path& rel, int kind) {
   return text;
 }
 
-int CBuild::Reference(int kind, const TJson& value, const CJsonObject& where, const std::string& key) const {
-  if (!value.is_string()) return where.AsInt(value, where.Where(key));
+int CBuild::Reference(int kind, const TJson& value, const CJsonObject& where, const std::string& key,
+                      bool must_exist) const {
+  const auto& order = b_order[kind];
+  if (!value.is_string()) {
+    int index = where.AsInt(value, where.Where(key));
+    // Where the runner would drop what refers to a missing resource (an instance
+    // of no object, a room order entry of no room), the index must name one.
+    if (must_exist && (index < 0 || index >= static_cast<int>(order.size()) || !order[index]))
+      where.Fail("no resource with index " + std::to_string(index) + " among the " + KindFolder(kind), key);
+    return index;
+  }
   std::u16string name = where.AsText(value, where.Where(key));
   int found = -1;
-  const auto& order = b_order[kind];
   std::string quoted = std::string(1, '"').append(value.get<std::string>()).append(1, '"');
   for (size_t i = 0; i < order.size(); ++i) {
     if (!order[i] || order[i]->name != name) continue;
@@ -75,9 +83,9 @@ int CBuild::Reference(int kind, const TJson& value, const CJsonObject& where, co
   return found;
 }
 
-int CBuild::Reference(int kind, CJsonObject& obj, const std::string& key, int def) const {
+int CBuild::Reference(int kind, CJsonObject& obj, const std::string& key, int def, bool must_exist) const {
   const TJson* v = obj.Get(key);
-  return v ? Reference(kind, *v, obj, key) : def;
+  return v ? Reference(kind, *v, obj, key, must_exist) : def;
 }
 
 TBitmap32 ReadImageFile(const CBuild& b, const fs::path& rel) {

@@ -49,10 +49,13 @@ class CBuild {
   // A file named inside a JSON file (relative to that file's folder), checked to stay
   // inside the project so a project cannot pull arbitrary files into a game.
   std::filesystem::path FileIn(const std::filesystem::path& json_rel, const std::string& name,
-                               const CJsonObject& where, const std::string& key) const;
-  // A resource reference: a name from the kind's order list, or an index as is.
-  int Reference(int kind, const TJson& value, const CJsonObject& where, const std::string& key) const;
-  int Reference(int kind, CJsonObject& obj, const std::string& key, int def) const;
+                               const CJsonObject& where, const std::string& place) const;
+  // A resource reference: a name from the kind's order list, or an index, which
+  // must name a resource the game has where `must_exist` (else it is kept as is:
+  // -1 and other indices of no resource mean none to the runner).
+  int Reference(int kind, const TJson& value, const CJsonObject& where, const std::string& key,
+                bool must_exist = false) const;
+  int Reference(int kind, CJsonObject& obj, const std::string& key, int def, bool must_exist = false) const;
 };
 
 // Writing a game out as a project folder.

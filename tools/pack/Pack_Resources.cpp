@@ -32,13 +32,13 @@ std::u16string BaseName(std::u16string_view name) {
 CStream ReadData(CBuild& b, const fs::path& rel, CJsonObject& j, const std::string& key) {
   std::optional<std::string> name = j.String(key);
   if (!name) return CStream();
-  return CStream(ReadFileBytes(b.b_root / b.FileIn(rel, *name, j, key)));
+  return CStream(ReadFileBytes(b.b_root / b.FileIn(rel, *name, j, j.Where(key))));
 }
 
 std::optional<TBitmap32> ReadPicture(CBuild& b, const fs::path& rel, CJsonObject& j, const std::string& key) {
   std::optional<std::string> name = j.String(key);
   if (!name) return std::nullopt;
-  return ReadImageFile(b, b.FileIn(rel, *name, j, key));
+  return ReadImageFile(b, b.FileIn(rel, *name, j, j.Where(key)));
 }
 
 void PutPicture(CUnpack& u, TJson& j, const std::string& rel, const char* key, const std::optional<TBitmap32>& bm) {
@@ -53,7 +53,7 @@ void PutPicture(CUnpack& u, TJson& j, const std::string& rel, const char* key, c
 std::u16string BuildCodeRef(CBuild& b, const fs::path& rel, CJsonObject& j, const std::string& key, int kind) {
   std::optional<std::string> name = j.String(key);
   if (!name) return u"";
-  return b.Code(b.FileIn(rel, *name, j, key), kind);
+  return b.Code(b.FileIn(rel, *name, j, j.Where(key)), kind);
 }
 
 std::string UnpackCodeRef(CUnpack& u, const std::string& rel, const std::string& base, std::u16string_view code) {
@@ -65,7 +65,7 @@ std::string UnpackCodeRef(CUnpack& u, const std::string& rel, const std::string&
 void BuildSound(CBuild& b, const fs::path& rel, CJsonObject& j, CSound& snd) {
   snd.s_kind = j.Int("kind", snd.s_kind);
   std::optional<std::string> file = j.String("file");
-  if (file) snd.s_sound = CStream(ReadFileBytes(b.b_root / b.FileIn(rel, *file, j, "file")));
+  if (file) snd.s_sound = CStream(ReadFileBytes(b.b_root / b.FileIn(rel, *file, j, j.Where("file"))));
   // What the development environment records when a sound file is loaded.
   snd.s_extension = j.Text("extension", file ? FileExtension(*file) : snd.s_extension);
   snd.s_origname = j.Text("original_name", file ? FileName(*file) : snd.s_origname);

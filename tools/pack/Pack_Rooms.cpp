@@ -100,7 +100,7 @@ void BuildRoom(CBuild& b, const fs::path& rel, CJsonObject& j, CRoom& room) {
     inst.i_x = in.Int("x", 0);
     inst.i_y = in.Int("y", 0);
     if (!in.Has("object")) in.Fail("every instance needs an \"object\"");
-    inst.i_objectindex = b.Reference(kObjects, in, "object", 0);
+    inst.i_objectindex = b.Reference(kObjects, in, "object", 0, true);
     if (in.Has("id")) inst.i_id = in.Int("id", 0);
     else auto_instances.push_back(room.r_instances.size());
     inst.i_initcode = BuildCodeRef(b, rel, in, "code");
