@@ -4,6 +4,7 @@
 #include "datafiles/Function_File.h"
 #include "effects/Function_Motion.h"
 #include "graphics/Function_Graphics.h"
+#include "graphics/Function_Resource.h"
 #include "graphics/Graphics_Functions.h"
 #include "graphics/Graphics_TextFunctions.h"
 #include "runner/Run_Save.h"
@@ -16,6 +17,7 @@
 #include "script/Function_Math.h"
 #include "script/Function_String.h"
 #include "sound/Function_Sound.h"
+#include "world/Function_Resource.h"
 #include "world/Input_Functions.h"
 #include "world/Instance_Main.h"
 #include "world/Path_Main.h"
@@ -44,6 +46,12 @@ constexpr void (*kLibraries[])() = {
     RegisterGameFunctions,          // script: game and system
     RegisterPlacementFunctions,     // effects: motion and placement
     RegisterSavedGameFunctions,     // runner
+    RegisterSpriteResourceFunctions,     // graphics: the sprite table at run time
+    RegisterBackgroundResourceFunctions, // graphics
+    RegisterFontResourceFunctions,       // graphics
+    RegisterTimeLineResourceFunctions,   // world
+    RegisterObjectResourceFunctions,     // world
+    RegisterRoomResourceFunctions,       // world
 };
 
 }  // namespace

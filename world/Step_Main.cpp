@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/Platform_Joystick.h"
+#include "data/Data_Resource.h"
 #include "data/Data_Settings.h"
 #include "world/Event_Perform.h"
 #include "world/Input_Functions.h"
@@ -325,6 +326,10 @@ const std::vector<int32_t>& DispatchList(int32_t type, int32_t number) {
 const std::vector<std::pair<int32_t, int32_t>>& CollisionPairs() { return g_pairs; }
 
 void BuildDispatchLists() {
+  // Game code rebuilds the lists from inside an event (object_event_add,
+  // object_set_parent) while a dispatch walks them: the walk keeps the old lists.
+  RetireContents(g_lists);
+  RetireContents(g_pairs);
   int32_t objects = ObjectCount();
   for (int type = 0; type < kTypes; ++type) {
     int32_t range = type == EV_TRIGGER ? TriggerCount() : kRange[type];
@@ -362,6 +367,8 @@ void DrawEventsInDepthOrder() {
 }
 
 void Step() {
+  // Nothing of the game runs between steps: what it changed away can go now.
+  RetiredRelease();
   CLiveRoom* room = CurrentRoom();
   if (!room) return;
   const RGameSettings* s = WorldGame() ? &WorldGame()->g_settings : nullptr;
