@@ -1,9 +1,10 @@
 // Script functions over the time line, object and room tables.
 //
 // Game code may change the very time line moment or event that is running
-// it, or the objects that a dispatch walks. Action lists, moments and deleted
-// resources that such a change takes away are retired (Data_Resource.h), not
-// freed, until the next step.
+// it. A change to an action list that is running, or to the moments of a time
+// line one of whose moments is running, leaves the old list to the run
+// (retired, Data_Resource.h, until the next step); deleted time lines and
+// objects are retired likewise.
 #include <memory>
 #include <string>
 
@@ -72,9 +73,20 @@ bool AppendCode(CEvent& event, const std::u16string& code) {
   bool ok = EventCompile(one);
   ErrorPlace() = saved;
   if (!ok) return false;
-  CopyOnWrite(event.e_actions);
+  if (event.e_running) CopyOnWrite(event.e_actions);
   event.e_actions.push_back(std::move(one.e_actions[0]));
   return true;
+}
+
+bool Running(const CTimeLine& t) {
+  for (const CEvent& e : t.s_event)
+    if (e.e_running) return true;
+  return false;
+}
+
+// Before the moments of a time line change: a running moment keeps its place.
+void ChangingMoments(CTimeLine& t) {
+  if (Running(t)) CopyOnWrite(t.s_event);
 }
 
 // Every live room, the current one included, takes the changed parents into
@@ -100,13 +112,14 @@ void RegisterTimeLines() {
   }, 1);
   Reg("timeline_clear", QL_HANDLER {
     if (CTimeLine* t = Get(TimeLines(), a[0])) {
-      RetireContents(t->s_event);
+      if (Running(*t)) RetireContents(t->s_event);
+      else t->s_event.clear();
       t->s_step.clear();
     }
   }, 1);
   Reg("timeline_moment_clear", QL_HANDLER {
     if (CTimeLine* t = Get(TimeLines(), a[0])) {
-      CopyOnWrite(t->s_event);
+      ChangingMoments(*t);
       TimeLineDeleteMoment(*t, Int(a[1]));
     }
   }, 2);
@@ -117,7 +130,7 @@ void RegisterTimeLines() {
     int m = 0;
     while (m < t->Count() && t->s_step[m] < step) ++m;
     if (m == t->Count() || t->s_step[m] != step) {
-      CopyOnWrite(t->s_event);
+      ChangingMoments(*t);
       TimeLineAddMoment(*t, step);
     }
     AppendCode(t->s_event[m], a[2].Text());
@@ -209,7 +222,8 @@ void RegisterObjectTable() {
     if (!o || type < 0 || type >= CObject::kEventTypes) return;
     auto found = o->o_events[type].find(number);
     if (found == o->o_events[type].end() || found->second.IsEmpty()) return;
-    RetireContents(found->second.e_actions);
+    if (found->second.e_running) RetireContents(found->second.e_actions);
+    else found->second.e_actions.clear();
     ObjectsChanged();
   }, 3);
   Reg("object_event_add", QL_HANDLER {
