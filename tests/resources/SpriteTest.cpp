@@ -269,3 +269,28 @@ TEST_F(SpriteTest, SurfaceCapturesAndAlphaFromAnotherSprite) {
 }
 
 }  // namespace
+
+namespace {
+
+// Drawing goes through the table each time: a sprite deleted or replaced under
+// a running game is simply missing or new, and a font made from it draws nothing.
+TEST_F(SpriteTest, DeletedAndReplacedSpritesUnderUse) {
+  double s = AddStrip();
+  double f = CallReal("font_add_sprite", {R(s), R(65), R(0), R(0)});
+  Call("draw_set_font", {R(f)});
+  Call("sprite_delete", {R(s)});
+  Call("draw_sprite", {R(s), R(0), R(0), R(0)});
+  Call("draw_text", {R(0), R(0), S("ABC")});
+  EXPECT_EQ(TakeShown(), std::vector<std::u16string>{u"Trying to draw non-existing sprite."});
+  // Replaced by assignment into the empty slot: drawn again, from the copy.
+  Solid(4, 4, kGreen).SaveToImageFile(FilePath("g.png"));
+  double g = CallReal("sprite_add", {File("g.png"), R(1), R(0), R(0), R(0), R(0)});
+  Call("sprite_assign", {R(s), R(g)});
+  Call("sprite_delete", {R(g)});
+  ClearTarget(0, 1);
+  Call("draw_sprite", {R(s), R(0), R(1), R(1)});
+  EXPECT_TRUE(Near(Frame().GetPixel(2, 2), 65280));
+  EXPECT_TRUE(TakeShown().empty());
+}
+
+}  // namespace
