@@ -30,6 +30,8 @@ class CBackground {
   void CreateFromBitmap(const TBitmap32& bbb, bool removeback, bool smooth);
   // A w x h picture of the opaque script colour col.
   void CreateColor(int w, int h, int col);
+  // The opaque picture of gradient kind from col1 to col2 (Background_Gradient.h).
+  void CreateGradient(int w, int h, int col1, int col2, int kind);
   void SetAlphaFromBackground(const CBackground& back);
 
   void InitTexture();

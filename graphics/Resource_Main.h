@@ -4,6 +4,7 @@
 //
 // The loaded game's tables are taken over whole (TakeFrom), so after loading
 // the game data no longer holds these resources.
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -33,11 +34,45 @@ class CResourceMain {
     r_table.Add(r_newprefix + Utf8ToUtf16(std::to_string(ind)));
     return ind;
   }
-  // Empties slot ind (it keeps its index).
-  void Delete(int ind) {
-    if (!Exists(ind)) return;
+  // Empties slot ind (it keeps its index) and clears its name. The resource
+  // gives up its textures at once; its memory stays until the next step, for
+  // whoever still holds it. False when the slot is outside or empty.
+  bool Delete(int ind) {
+    if (!Exists(ind)) return false;
     r_table.s_items[ind]->Destroy();
-    r_table.s_items[ind].reset();
+    return r_table.Delete(ind);
+  }
+  // Drops the last slot again (an addition whose loading failed).
+  void RemoveLast() {
+    if (Count() == 0) return;
+    if (T* last = r_table.Get(Count() - 1)) last->Destroy();
+    r_table.RemoveLast();
+  }
+  // Puts a finished resource into slot ind (inside the table); the one it
+  // replaces is destroyed as by Delete. The name stays.
+  void Put(int ind, std::unique_ptr<T> item) {
+    if (!r_table.Inside(ind)) return;
+    if (T* old = r_table.Get(ind)) old->Destroy();
+    r_table.Put(ind, std::move(item));
+  }
+  // A copy of ind in a new last slot; -1 when ind does not exist.
+  int Duplicate(int ind) {
+    if (!Exists(ind)) return -1;
+    auto copy = std::make_unique<T>();
+    copy->Assign(*Get(ind));
+    int n = Add();
+    Put(n, std::move(copy));
+    return n;
+  }
+  // Slot target becomes a copy of source; false unless source exists and
+  // target lies inside the table.
+  bool Assign(int target, int source) {
+    if (!Exists(source) || !r_table.Inside(target)) return false;
+    if (target == source) return true;
+    auto copy = std::make_unique<T>();
+    copy->Assign(*Get(source));
+    Put(target, std::move(copy));
+    return true;
   }
   void Clear() {
     for (auto& item : r_table.s_items)

@@ -7,6 +7,7 @@
 #include "effects/Function_Particles.h"
 #include "extensions/Extension_Main.h"
 #include "graphics/Function_Graphics.h"
+#include "graphics/Function_Resource.h"
 #include "graphics/Graphics_Functions.h"
 #include "graphics/Graphics_TextFunctions.h"
 #include "multiplayer/Function_Multiplayer.h"
@@ -20,6 +21,7 @@
 #include "script/Function_Math.h"
 #include "script/Function_String.h"
 #include "sound/Function_Sound.h"
+#include "world/Function_Resource.h"
 #include "world/Input_Functions.h"
 #include "world/Instance_Main.h"
 #include "world/Path_Main.h"
@@ -54,6 +56,12 @@ constexpr void (*kLibraries[])() = {
     RegisterParticleFunctions,      // effects: particles and the simple effects
     RegisterMultiplayerFunctions,   // multiplayer: sessions, players, messages, shared data
     RegisterDialogFunctions,        // dialogs: messages, menus, files, highscores, splash, game information
+    RegisterSpriteResourceFunctions,     // graphics: the sprite table at run time
+    RegisterBackgroundResourceFunctions, // graphics
+    RegisterFontResourceFunctions,       // graphics
+    RegisterTimeLineResourceFunctions,   // world
+    RegisterObjectResourceFunctions,     // world
+    RegisterRoomResourceFunctions,       // world
 };
 
 }  // namespace

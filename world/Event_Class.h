@@ -48,6 +48,22 @@ class CAction {
 class CEvent {
  public:
   std::vector<CAction> e_actions;
+  // How many runs of this action list are going on (nested ones count too).
+  // Code that changes a running list leaves the running one its old actions.
+  // Not copied: a copy is not running.
+  mutable int e_running = 0;
+
+  CEvent() = default;
+  CEvent(const CEvent& other) : e_actions(other.e_actions) {}
+  CEvent(CEvent&& other) noexcept : e_actions(std::move(other.e_actions)) {}
+  CEvent& operator=(const CEvent& other) {
+    e_actions = other.e_actions;
+    return *this;
+  }
+  CEvent& operator=(CEvent&& other) noexcept {
+    e_actions = std::move(other.e_actions);
+    return *this;
+  }
 
   int Number() const { return static_cast<int>(e_actions.size()); }
   // No actions: the event counts as absent everywhere.

@@ -148,6 +148,11 @@ class CActionRunner {
 bool& ArgumentRelative() { return g_argument_relative; }
 
 void ExecuteActions(const CEvent& event, CInstance* self, CInstance* other) {
+  struct RRunning {
+    const CEvent& ev;
+    explicit RRunning(const CEvent& e) : ev(e) { ++ev.e_running; }
+    ~RRunning() { --ev.e_running; }
+  } running(event);
   CActionRunner(event, self, other).Run();
 }
 

@@ -3,8 +3,10 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <memory>
 
 #include "platform/Platform_Joystick.h"
+#include "data/Data_Resource.h"
 #include "data/Data_Settings.h"
 #include "world/Event_Perform.h"
 #include "world/Input_Functions.h"
@@ -21,8 +23,14 @@ namespace {
 
 constexpr int kTypes = 12;
 constexpr int32_t kRange[kTypes] = {1, 1, 13, 17, 0, 129, 129, 129, 1, 129, 129, 0};
-std::array<std::vector<std::vector<int32_t>>, kTypes> g_lists;
-std::vector<std::pair<int32_t, int32_t>> g_pairs;
+// The lists and pairs as one snapshot. Game code may rebuild them from inside
+// an event (object_event_add, object_set_parent) while a walk is going on over
+// them: every walk holds the snapshot it started with.
+struct RDispatch {
+  std::array<std::vector<std::vector<int32_t>>, kTypes> lists;
+  std::vector<std::pair<int32_t, int32_t>> pairs;
+};
+std::shared_ptr<const RDispatch> g_dispatch = std::make_shared<const RDispatch>();
 const std::vector<int32_t> g_none;
 RStepHooks g_hooks;
 
@@ -34,6 +42,7 @@ bool HasDirectOrInherited(int32_t o, int32_t type, int32_t number) { return Find
 void DispatchWhere(int32_t type, int32_t number, bool (*test)(const CInstance&)) {
   CLiveRoom* room = CurrentRoom();
   if (!room) return;
+  std::shared_ptr<const void> hold = DispatchHold();
   const std::vector<int32_t>& list = DispatchList(type, number);
   for (int32_t o : list) {
     int32_t n = room->Obj_Number(o);
@@ -52,6 +61,7 @@ void Moment(int32_t m) {
 
 void Alarms() {
   CLiveRoom* room = CurrentRoom();
+  std::shared_ptr<const void> hold = DispatchHold();
   for (int32_t a = 0; a < CInstance::kAlarms; ++a) {
     for (int32_t o : DispatchList(EV_ALARM, a)) {
       int32_t n = room->Obj_Number(o);
@@ -178,6 +188,7 @@ bool Crosses(const CInstance& i, const RArea& a) {
 
 void AreaEvent(int32_t number, const RArea& area, bool (*test)(const CInstance&, const RArea&)) {
   CLiveRoom* room = CurrentRoom();
+  std::shared_ptr<const void> hold = DispatchHold();
   for (int32_t o : DispatchList(EV_OTHER, number)) {
     int32_t n = room->Obj_Number(o);
     for (int32_t k = 0; k < n; ++k) {
@@ -247,7 +258,8 @@ void SnapshotBoxes(const CLiveRoom& room, int32_t b, int32_t nb) {
 
 void Collisions() {
   CLiveRoom* room = CurrentRoom();
-  for (const auto& [a, b] : g_pairs) {
+  std::shared_ptr<const RDispatch> hold = g_dispatch;
+  for (const auto& [a, b] : hold->pairs) {
     int32_t na = room->Obj_Number(a);
     int32_t nb = room->Obj_Number(b);
     if (na == 0 || nb == 0) continue;
@@ -318,22 +330,28 @@ bool AppActive() { return g_hooks.h_app_active ? g_hooks.h_app_active() : true; 
 RStepHooks& StepHooks() { return g_hooks; }
 
 const std::vector<int32_t>& DispatchList(int32_t type, int32_t number) {
-  if (type < 0 || type >= kTypes || number < 0 || number >= static_cast<int32_t>(g_lists[type].size())) return g_none;
-  return g_lists[type][number];
+  const auto& lists = g_dispatch->lists;
+  if (type < 0 || type >= kTypes || number < 0 || number >= static_cast<int32_t>(lists[type].size())) return g_none;
+  return lists[type][number];
 }
 
-const std::vector<std::pair<int32_t, int32_t>>& CollisionPairs() { return g_pairs; }
+const std::vector<std::pair<int32_t, int32_t>>& CollisionPairs() { return g_dispatch->pairs; }
+
+std::shared_ptr<const void> DispatchHold() { return g_dispatch; }
 
 void BuildDispatchLists() {
+  auto made = std::make_shared<RDispatch>();
+  auto& lists = made->lists;
+  auto& pairs = made->pairs;
   int32_t objects = ObjectCount();
   for (int type = 0; type < kTypes; ++type) {
     int32_t range = type == EV_TRIGGER ? TriggerCount() : kRange[type];
-    g_lists[type].assign(static_cast<size_t>(range), {});
+    lists[type].assign(static_cast<size_t>(range), {});
     for (int32_t number = 0; number < range; ++number)
       for (int32_t o = 0; o < objects; ++o)
-        if (HasDirectOrInherited(o, type, number)) g_lists[type][number].push_back(o);
+        if (HasDirectOrInherited(o, type, number)) lists[type][number].push_back(o);
   }
-  g_pairs.clear();
+  pairs.clear();
   // Only objects with some collision event (own or inherited) can start a pair.
   std::vector<bool> collides(static_cast<size_t>(objects));
   for (int32_t o = 0; o < objects; ++o) collides[o] = ObjectGet(o) && HasEventRecursive(o, EV_COLLISION);
@@ -342,9 +360,10 @@ void BuildDispatchLists() {
     for (int32_t b = a; b < objects; ++b) {
       if (!ObjectGet(b)) continue;
       if ((collides[a] && FindEvent(a, EV_COLLISION, b)) || (collides[b] && FindEvent(b, EV_COLLISION, a)))
-        g_pairs.emplace_back(a, b);
+        pairs.emplace_back(a, b);
     }
   }
+  g_dispatch = std::move(made);
 }
 
 void Dispatch(int32_t type, int32_t number) { DispatchWhere(type, number, nullptr); }
@@ -362,6 +381,8 @@ void DrawEventsInDepthOrder() {
 }
 
 void Step() {
+  // Nothing of the game runs between steps: what it changed away can go now.
+  RetiredRelease();
   CLiveRoom* room = CurrentRoom();
   if (!room) return;
   const RGameSettings* s = WorldGame() ? &WorldGame()->g_settings : nullptr;

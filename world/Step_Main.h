@@ -2,6 +2,7 @@
 // One step of the current room, and the dispatch lists (objects that react to
 // each event) and collision pairs it walks, built at every game start.
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,10 @@ void BuildDispatchLists();
 // empty outside the ranges that have lists.
 const std::vector<int32_t>& DispatchList(int32_t type, int32_t number);
 const std::vector<std::pair<int32_t, int32_t>>& CollisionPairs();
+// Keeps the current lists and pairs alive, as DispatchList and CollisionPairs
+// give them, for as long as it is held: a walk over them that runs events
+// holds it, since game code may rebuild them meanwhile.
+std::shared_ptr<const void> DispatchHold();
 // Runs (type, number) for every unmarked instance of every object in its list.
 void Dispatch(int32_t type, int32_t number);
 

@@ -149,6 +149,7 @@ int32_t TriggerFindConstant(const std::u16string& name) {
 void TriggerCheck(int32_t moment) {
   CLiveRoom* room = CurrentRoom();
   if (!room) return;
+  std::shared_ptr<const void> hold = DispatchHold();
   for (int32_t t = 0; t < TriggerCount(); ++t) {
     CTrigger* trig = TriggerGet(t);
     const std::vector<int32_t>& objects = DispatchList(11, t);

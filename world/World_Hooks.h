@@ -28,6 +28,8 @@ struct RWorldHooks {
   const CSpriteShape* (*h_sprite)(int32_t index) = nullptr;
   // The size of a sprite's first image (1 x 1 without images).
   void (*h_sprite_size)(const CSpriteShape& sprite, int& width, int& height) = nullptr;
+  // Whether a background with that index exists (installed with the background table).
+  bool (*h_background_exists)(int32_t index) = nullptr;
   // Processes the window's pending messages and repaints it if needed (waits
   // for a key or a button).
   void (*h_process_messages)() = nullptr;
