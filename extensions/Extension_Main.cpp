@@ -304,11 +304,11 @@ bool ExtensionCall(int32_t id, CInstance* self, CInstance* other, RValue& result
   if (argc > MAX_ARGUMENTS) argc = MAX_ARGUMENTS;
   RValue slots[MAX_ARGUMENTS];
   for (int i = 0; i < argc; ++i) slots[i] = args[i];
-  RValue* saved = g_script_args;
-  g_script_args = slots;
+  RValue* saved = Interpreter().i_call.c_args;
+  Interpreter().i_call.c_args = slots;
   result.SetReal(0);
   bool ok = ExecuteCodeValue(self, other, code, result);
-  g_script_args = saved;
+  Interpreter().i_call.c_args = saved;
   if (!ok) ErrorSetMessage(u"In extension function " + it->second.function->s_name + u":\r" + ErrorMessage());
   return ok;
 }
