@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/Data_Stream.h"
+#include "platform/Platform_Clock.h"
 #include "platform/Platform_Input.h"
 #include "platform/Platform_Window.h"
 #include "runner/Run_Load.h"
@@ -191,6 +192,7 @@ void Reset() {
   RunHooks().h_frame_done = nullptr;
   RunHooks().h_close = nullptr;
   RunHooks().skip_wait = false;
+  ClockQuietWaits(false);
   PlatformInputSetSink(&InputState());
   CursorHold(false);
   g_session.writer.Abandon();
@@ -255,6 +257,7 @@ bool RecordBegin(const std::string& path, int32_t gameid, uint64_t blockhash, st
   OutsideHooks().h_value = RecordValue;
   RunHooks().h_frame_done = RecordFrameDone;
   RunHooks().h_close = RecordClose;
+  ClockQuietWaits(true);
   PlatformInputSetSink(&g_recordingSink);
   return true;
 }
@@ -288,6 +291,7 @@ bool ReplayBeginBytes(const uint8_t* data, size_t size, int32_t gameid, uint64_t
   RunHooks().h_frame_done = ReplayFrameDone;
   RunHooks().h_close = ReplayClose;
   RunHooks().skip_wait = fast;
+  ClockQuietWaits(true);
   PlatformInputSetSink(&g_droppingSink);
   CursorHold(true, 0, 0);
   return true;
