@@ -302,6 +302,7 @@ void RunGame() {
   InstallScreenHooks();
   if (!s.running) {
     s.running = true;
+    if (g_hooks.h_run_start) g_hooks.h_run_start();
     GameStart();
   }
   s.running = true;

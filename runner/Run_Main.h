@@ -27,6 +27,7 @@ struct RRunHooks {
   // `ending` when the game ends with this frame. False ends the game (a replay
   // that is over or went wrong).
   bool (*h_frame_done)(bool ending) = nullptr;
+  void (*h_run_start)() = nullptr;  // the loop starts a game (after its preparation)
   void (*h_close)() = nullptr;  // replaces CloseButton as the window's close handler
   bool skip_wait = false;       // frames follow each other at once (a fast replay)
 };

@@ -25,7 +25,10 @@ enum class EMode { none, record, replay };
 struct RSession {
   EMode mode = EMode::none;
   CRecordWriter writer;
-  uint64_t point = 0;   // input points so far (calls of the event pump)
+  // Input points so far: calls of the event pump since the game started. The
+  // preparation before it fetches events a varying number of times.
+  bool started = false;
+  uint64_t point = 0;
   uint64_t frames = 0;  // frames played
   bool cursorSeen = false;
   int cursorX = 0, cursorY = 0;
@@ -90,8 +93,11 @@ class CDroppingSink final : public CInputSink {
 };
 CDroppingSink g_droppingSink;
 
+void RunStarts() { g_session.started = true; }
+
 void RecordPump() {
   RSession& s = g_session;
+  if (!s.started) return;
   ++s.point;
   s.writer.Point();
   // The pointer is read here once and held, so the game sees the logged position.
@@ -129,6 +135,7 @@ void RecordClose() {
 
 void ReplayPump() {
   RSession& s = g_session;
+  if (!s.started) return;
   ++s.point;
   while (s.nextInput < s.input.size() && s.input[s.nextInput].e_point <= s.point) {
     const RRecordEvent& e = s.input[s.nextInput++];
@@ -191,6 +198,7 @@ void Reset() {
   OutsideHooks().h_value = nullptr;
   RunHooks().h_frame_done = nullptr;
   RunHooks().h_close = nullptr;
+  RunHooks().h_run_start = nullptr;
   RunHooks().skip_wait = false;
   ClockQuietWaits(false);
   PlatformInputSetSink(&InputState());
@@ -198,6 +206,7 @@ void Reset() {
   g_session.writer.Abandon();
   RSession& s = g_session;
   s.mode = EMode::none;
+  s.started = false;
   s.point = s.frames = 0;
   s.cursorSeen = false;
   s.rec = RRecording();
@@ -257,6 +266,7 @@ bool RecordBegin(const std::string& path, int32_t gameid, uint64_t blockhash, st
   OutsideHooks().h_value = RecordValue;
   RunHooks().h_frame_done = RecordFrameDone;
   RunHooks().h_close = RecordClose;
+  RunHooks().h_run_start = RunStarts;
   ClockQuietWaits(true);
   PlatformInputSetSink(&g_recordingSink);
   return true;
@@ -290,6 +300,7 @@ bool ReplayBeginBytes(const uint8_t* data, size_t size, int32_t gameid, uint64_t
   OutsideHooks().h_value = ReplayValue;
   RunHooks().h_frame_done = ReplayFrameDone;
   RunHooks().h_close = ReplayClose;
+  RunHooks().h_run_start = RunStarts;
   RunHooks().skip_wait = fast;
   ClockQuietWaits(true);
   PlatformInputSetSink(&g_droppingSink);

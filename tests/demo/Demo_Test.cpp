@@ -246,8 +246,9 @@ TEST_F(DemoGame, RecordedPlayReplaysToTheSameEnd) {
   std::string path = std::filesystem::absolute("play.qrec").string();
   std::string message;
 
+  // Begun before the game is prepared, as the runner does: the preparation fetches events too.
+  ASSERT_TRUE(RecordBegin(path, 20261213, hash, message)) << message;
   ASSERT_TRUE(Load());
-  ASSERT_TRUE(RecordBegin(path, game.g_gameid, hash, message)) << message;
   g_recorderFrameDone = RunHooks().h_frame_done;
   RunHooks().h_frame_done = DriveFrame;
   RunHooks().skip_wait = true;
@@ -266,9 +267,13 @@ TEST_F(DemoGame, RecordedPlayReplaysToTheSameEnd) {
   ASSERT_EQ(RecordingRead(bytes.data(), bytes.size(), rec, message), ERecordingRead::ok) << message;
   EXPECT_TRUE(rec.r_complete);
   EXPECT_EQ(rec.r_frames, g_playFrame);
+  // The kept copy, which the runner itself replays in the whole-game tests.
+  if (std::getenv("QUILLON_UPDATE_RECORDING"))
+    std::filesystem::copy_file(path, std::string(QUILLON_SOURCE_DIR) + "/tests/demo/playthrough.qrec",
+                               std::filesystem::copy_options::overwrite_existing);
 
+  ASSERT_TRUE(ReplayBegin(path, 20261213, hash, true, message)) << message;
   ASSERT_TRUE(Load());
-  ASSERT_TRUE(ReplayBegin(path, game.g_gameid, hash, true, message)) << message;
   g_recorderFrameDone = RunHooks().h_frame_done;
   RunHooks().h_frame_done = WatchFrame;
   g_rooms.clear();

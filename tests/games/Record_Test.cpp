@@ -150,4 +150,14 @@ TEST_F(Record, ForeignDamagedAndMismatchedRecordingsAreRefused) {
   }
 }
 
+// The demo play-through kept in tests/demo (title, meadow, pause, save, load),
+// replayed by the runner on the demo it carries: a runner that plays the same
+// input differently fails here. After a change to the demo, make the recording
+// again with QUILLON_UPDATE_RECORDING=1 build/tests/test_demo --gtest_filter='*Recorded*'.
+TEST_F(Record, KeptDemoPlayThroughReplays) {
+  RRun r = Run("--replay-fast --replay '" + std::string(QUILLON_SOURCE_DIR) + "/tests/demo/playthrough.qrec'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("the replay matched the recording over 341 frames"), std::string::npos) << r.err;
+}
+
 }  // namespace
