@@ -40,7 +40,12 @@ struct RSession {
   int64_t differsAt = -1;
   std::string differs;
   bool viewerClosed = false;
+  uint64_t pumpsThisFrame = 0;
+  int64_t frameStarted = 0;
 };
+// Fetches and time within one frame before a replay gives up on a wait.
+constexpr uint64_t REPLAY_WAIT_LIMIT = 200;
+constexpr int64_t REPLAY_WAIT_MICROS = 10000000;
 RSession g_session;
 
 const char* KindName(int kind) {
@@ -93,7 +98,10 @@ class CDroppingSink final : public CInputSink {
 };
 CDroppingSink g_droppingSink;
 
-void RunStarts() { g_session.started = true; }
+void RunStarts() {
+  g_session.started = true;
+  g_session.frameStarted = ClockMicros();
+}
 
 void RecordPump() {
   RSession& s = g_session;
@@ -137,6 +145,14 @@ void ReplayPump() {
   RSession& s = g_session;
   if (!s.started) return;
   ++s.point;
+  // Code waiting for input the recording does not hold would wait for ever,
+  // since live input is ignored: past a limit the wait is ended like a close.
+  if (++s.pumpsThisFrame > REPLAY_WAIT_LIMIT && s.nextInput >= s.input.size() &&
+      ClockMicros() - s.frameStarted > REPLAY_WAIT_MICROS) {
+    Differ("the game waits for input the recording does not have");
+    PlatformCountCloseRequest();
+    s.pumpsThisFrame = 0;
+  }
   while (s.nextInput < s.input.size() && s.input[s.nextInput].e_point <= s.point) {
     const RRecordEvent& e = s.input[s.nextInput++];
     CInputState& in = InputState();
@@ -149,7 +165,10 @@ void ReplayPump() {
       case ERecordTag::button_up: in.ButtonUp(a); break;
       case ERecordTag::wheel: in.Wheel(a != 0); break;
       case ERecordTag::mouse: CursorHold(true, a, static_cast<int>(e.e_b)); break;
-      case ERecordTag::close: CloseButton(); break;
+      case ERecordTag::close:
+        PlatformCountCloseRequest();
+        CloseButton();
+        break;
       default: break;
     }
   }
@@ -173,6 +192,8 @@ double ReplayValue(EOutside kind, double value) {
 bool ReplayFrameDone(bool ending) {
   RSession& s = g_session;
   ++s.frames;
+  s.pumpsThisFrame = 0;
+  s.frameStarted = ClockMicros();
   while (s.nextState < s.states.size() && s.states[s.nextState].e_a < static_cast<int64_t>(s.frames)) ++s.nextState;
   if (s.nextState < s.states.size() && s.states[s.nextState].e_a == static_cast<int64_t>(s.frames)) {
     if (s.states[s.nextState].e_hash != WorldStateHash()) Differ("the world state is not the recorded one");
@@ -218,6 +239,7 @@ void Reset() {
   s.differsAt = -1;
   s.differs.clear();
   s.viewerClosed = false;
+  s.pumpsThisFrame = 0;
 }
 
 void HashValue(uint64_t& h, const void* p, size_t n) { h = RecordingHash(p, n, h); }
@@ -302,6 +324,7 @@ bool ReplayBeginBytes(const uint8_t* data, size_t size, int32_t gameid, uint64_t
   RunHooks().h_close = ReplayClose;
   RunHooks().h_run_start = RunStarts;
   RunHooks().skip_wait = fast;
+  s.frameStarted = ClockMicros();
   ClockQuietWaits(true);
   PlatformInputSetSink(&g_droppingSink);
   CursorHold(true, 0, 0);

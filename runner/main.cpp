@@ -130,6 +130,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "quillon: --record and --replay cannot be used together\n");
       return RECORD_REFUSED;
     }
+    if (rec.fast && rec.replay.empty()) {
+      std::fprintf(stderr, "quillon: --replay-fast goes with --replay FILE\n");
+      return RECORD_REFUSED;
+    }
     self.clear();
     if (!summary) GraphicsInstallRunnerHooks();
     if (argc <= first) {

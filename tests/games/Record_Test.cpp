@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "runner/Run_Recording.h"
 #include "tests/games/Game_Builder.h"
 
 namespace {
@@ -141,6 +142,8 @@ TEST_F(Record, ForeignDamagedAndMismatchedRecordingsAreRefused) {
       {"--replay newer.qrec game.qlg", "the recording has format version 9, this runner reads up to 1"},
       {"--replay missing.qrec game.qlg", "cannot read the recording missing.qrec"},
       {"--record no/such/folder.qrec game.qlg", "cannot create the recording no/such/folder.qrec"},
+      {"--record a.qrec --replay run.qrec game.qlg", "--record and --replay cannot be used together"},
+      {"--replay-fast game.qlg", "--replay-fast goes with --replay FILE"},
   };
   for (const Case& c : cases) {
     RRun r = Run(c.args);
@@ -148,6 +151,27 @@ TEST_F(Record, ForeignDamagedAndMismatchedRecordingsAreRefused) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
     EXPECT_EQ(r.out, "") << c.args;
   }
+}
+
+// A recording that runs out while the game waits for a key (live input is
+// ignored in a replay) ends the wait and the replay instead of hanging.
+TEST_F(Record, WaitForInputTheRecordingLacksEnds) {
+  CGameBuilder b;
+  int o = b.Object(u"obj");
+  b.Code(o, 0, 0, u"keyboard_wait(); show_debug_message(\"went on\"); game_end();");
+  b.Room(u"rm", 1000);
+  b.Place(0, o, 0, 0);
+  std::vector<uint8_t> bytes = ::WriteGame(b.g);
+  std::ofstream((dir / "wait.qlg").string(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // The header of a recording of this game, cut off before any chunk.
+  std::vector<uint8_t> header = {'Q', 'R', 'E', 'C', 1, 0, 0, 0, 0x1e, 0x14, 0, 0};
+  uint64_t hash = RecordingHash(bytes.data(), bytes.size());
+  for (int i = 0; i < 8; ++i) header.push_back(uint8_t(hash >> (8 * i)));
+  for (int v : {30, 0, 0, 0}) header.push_back(uint8_t(v));
+  std::ofstream((dir / "cut.qrec").string(), std::ios::binary).write(reinterpret_cast<const char*>(header.data()), header.size());
+  RRun r = Run("--replay-fast --replay cut.qrec wait.qlg");
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("the replay differs from the recording at frame 0"), std::string::npos) << r.err;
 }
 
 // The demo play-through kept in tests/demo (title, meadow, pause, save, load),
