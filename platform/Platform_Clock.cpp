@@ -15,8 +15,22 @@ void ClockSleepMillis(int64_t ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+namespace {
+bool g_quietWaits = false;
+}  // namespace
+
+void ClockQuietWaits(bool quiet) { g_quietWaits = quiet; }
+
 void ClockWait(int64_t us, const std::function<void()>& pump) {
   if (us <= 0) return;
+  if (g_quietWaits) {
+    int64_t end = ClockMicros() + us;
+    for (int64_t t = ClockMicros(); t < end; t = ClockMicros()) {
+      if (end - t > 1000) ClockSleepMillis((end - t) / 1000);
+      else std::this_thread::yield();
+    }
+    return;
+  }
   int64_t start = ClockMicros();
   int64_t target = start + us;
   // Long waits sleep in slices, so that a signal ends them soon.

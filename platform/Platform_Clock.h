@@ -13,3 +13,7 @@ void ClockSleepMillis(int64_t ms);
 // sleeps overshoot and frames should be paced closer than that. Returns early
 // if the clock goes backwards.
 void ClockWait(int64_t us, const std::function<void()>& pump);
+// While quiet, ClockWait waits without calling pump: the events queue up for
+// the next fetch outside a timed wait. A recorder needs the points where input
+// arrives to be the same on replay, and a timed wait's fetches follow the clock.
+void ClockQuietWaits(bool quiet);

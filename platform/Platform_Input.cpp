@@ -279,6 +279,7 @@ bool PlatformAppActive() {
 }
 
 uint64_t PlatformCloseRequests() { return g_closeRequests; }
+void PlatformCountCloseRequest() { ++g_closeRequests; }
 
 bool PlatformEventsAvailable() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 

@@ -49,6 +49,9 @@ void PlatformInputHandleEvent(const SDL_Event& event);
 // How many close requests (window close, quit) the pump has seen; waits for
 // input give up when this changes, so a closed window never hangs in one.
 uint64_t PlatformCloseRequests();
+// Counts a close request that did not come through the pump: a replayed one,
+// so that waits end as they did in the recorded run.
+void PlatformCountCloseRequest();
 // True when something can deliver events at all; a wait without an event
 // source would never end.
 bool PlatformEventsAvailable();

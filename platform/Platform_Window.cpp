@@ -13,6 +13,8 @@ namespace {
 bool g_videoUp = false;
 bool g_virtualCursor = false;  // headless drivers have no pointer
 int g_cursorX = 0, g_cursorY = 0;
+bool g_cursorHeld = false;
+void (*g_pumpHook)() = nullptr;
 
 std::function<void(const SDL_Event&)> g_onInput;
 std::function<void()> g_onResize, g_onPaint, g_onClose;
@@ -110,7 +112,7 @@ bool FindDisplayMode(const RDisplayMode& request, RDisplayMode& found) {
 }
 
 void CursorGetGlobal(int& x, int& y) {
-  if (!g_videoUp || g_virtualCursor) { x = g_cursorX; y = g_cursorY; return; }
+  if (!g_videoUp || g_virtualCursor || g_cursorHeld) { x = g_cursorX; y = g_cursorY; return; }
   SDL_GetGlobalMouseState(&x, &y);
 }
 
@@ -118,6 +120,13 @@ void CursorSetGlobal(int x, int y) {
   g_cursorX = x;
   g_cursorY = y;
   if (g_videoUp && !g_virtualCursor) SDL_WarpMouseGlobal(x, y);
+}
+
+void CursorHold(bool held, int x, int y) {
+  g_cursorHeld = held;
+  if (!held) return;
+  g_cursorX = x;
+  g_cursorY = y;
 }
 
 CPlatformWindow& PlatformWindow() {
@@ -261,8 +270,10 @@ void WaitForEvents(int ms) {
   if (!g_videoUp) return;
   SDL_WaitEventTimeout(nullptr, ms);
 }
+void SetPumpHook(void (*hook)()) { g_pumpHook = hook; }
 
 void PumpMessages() {
+  if (g_pumpHook) g_pumpHook();
   if (!g_videoUp) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {

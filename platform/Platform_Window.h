@@ -38,6 +38,10 @@ bool FindDisplayMode(const RDisplayMode& request, RDisplayMode& found);
 // pointer, a remembered position stands in so that warps read back.
 void CursorGetGlobal(int& x, int& y);
 void CursorSetGlobal(int x, int y);
+// While held, reads answer the given position instead of the desktop
+// pointer's: a recorder holds what it logged, a replay what was logged.
+// Moves by the game still move the pointer and the held position.
+void CursorHold(bool held, int x = 0, int y = 0);
 
 class CPlatformWindow {
  public:
@@ -104,3 +108,6 @@ void SetModalEventFilter(std::function<bool(const SDL_Event&)> filter);
 // Sleeps until an event is pending or ms milliseconds have passed, so a
 // waiting dialog does not spin.
 void WaitForEvents(int ms);
+// Called at the start of every PumpMessages, before an event is fetched, so a
+// recorder can number the points where input arrives. Null removes it.
+void SetPumpHook(void (*hook)());

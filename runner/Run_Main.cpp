@@ -212,7 +212,8 @@ bool Repetition(RFrameClock& c) {
   int64_t wait = frame - (n - c.t);
   if (wait < 0) wait = 0;
   if (wait >= 1000000) wait = 1000000;
-  TimerWait(wait);
+  if (g_hooks.skip_wait) wait = 0;
+  else TimerWait(wait);
   c.t = n + wait;
   if (c.t < c.start) c.start = c.t;
   if (c.t / 1000000 > c.start / 1000000) {
@@ -223,7 +224,12 @@ bool Repetition(RFrameClock& c) {
   ++c.count;
   // Debug messages reach a watching process frame by frame.
   std::fflush(stdout);
-  if (!HandleRequest()) return false;
+  bool go_on = HandleRequest();
+  if (g_hooks.h_frame_done && !g_hooks.h_frame_done(!go_on)) {
+    s.running = false;
+    return false;
+  }
+  if (!go_on) return false;
   PumpMessages();
   return true;
 }
@@ -294,10 +300,11 @@ void GameEnd() {
 
 void RunGame() {
   RRunState& s = RunState();
-  SetCloseHandler(CloseButton);
+  SetCloseHandler(g_hooks.h_close ? g_hooks.h_close : CloseButton);
   InstallScreenHooks();
   if (!s.running) {
     s.running = true;
+    if (g_hooks.h_run_start) g_hooks.h_run_start();
     GameStart();
   }
   s.running = true;

@@ -23,6 +23,13 @@ struct RRunHooks {
   void (*h_library_final)() = nullptr;
   void (*h_clear_particles)() = nullptr;
   void (*h_set_cursor)(bool visible) = nullptr;
+  // After each frame and its request, before the next input is fetched;
+  // `ending` when the game ends with this frame. False ends the game (a replay
+  // that is over or went wrong).
+  bool (*h_frame_done)(bool ending) = nullptr;
+  void (*h_run_start)() = nullptr;  // the loop starts a game (after its preparation)
+  void (*h_close)() = nullptr;  // replaces CloseButton as the window's close handler
+  bool skip_wait = false;       // frames follow each other at once (a fast replay)
 };
 RRunHooks& RunHooks();
 

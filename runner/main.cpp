@@ -1,6 +1,8 @@
 // quillon: plays a game data block, either bound to this executable or named as the
 // first argument; with neither it plays the demo game it carries.
 // `quillon --summary [GAME.qlg]` prints what the block holds instead.
+// `--record FILE` writes a recording of the run, `--replay FILE` plays one back
+// (`--replay-fast` without waiting for the frames' time); see docs/recording.md.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -17,6 +19,8 @@
 #include "runner/Run_Init.h"
 #include "runner/Run_Load.h"
 #include "runner/Run_Main.h"
+#include "runner/Run_Record.h"
+#include "runner/Run_Recording.h"
 #include "runner/Run_Temp.h"
 #include "runner/Run_Libraries.h"
 #include "script/Code_Variable.h"
@@ -49,9 +53,27 @@ std::vector<std::u16string> Parameters(int argc, char** argv, int first) {
   return p;
 }
 
-int Play(CGameData& game, const std::string& game_folder) {
+// What --record / --replay ask for.
+struct RRecordOptions {
+  std::string record, replay;
+  bool fast = false;
+};
+
+int Play(CGameData& game, const std::string& game_folder, const RRecordOptions& rec,
+         const std::vector<uint8_t>& block) {
+  if (!rec.record.empty() || !rec.replay.empty()) {
+    uint64_t hash = RecordingHash(block.data(), block.size());
+    std::string message;
+    bool ok = rec.replay.empty() ? RecordBegin(rec.record, game.g_gameid, hash, message)
+                                 : ReplayBegin(rec.replay, game.g_gameid, hash, rec.fast, message);
+    if (!ok) {
+      std::fprintf(stderr, "quillon: %s\n", message.c_str());
+      return RECORD_REFUSED;
+    }
+  }
   ExtensionsInstallRunnerHooks(game_folder);
   int status = PlayLoadedGame(game, ShowMessage);
+  status = RecordFinish(status);
   ExtensionsShutdown();
   return status;
 }
@@ -89,6 +111,8 @@ int main(int argc, char** argv) {
   std::string game_folder = ec ? std::string(".") : exe.parent_path().string();
   bool loaded;
   bool summary = false;
+  RRecordOptions rec;
+  std::vector<uint8_t> block;  // the game's bytes, which a recording is tied to
   std::vector<uint8_t> self;
   bool self_read = ReadWholeFile("/proc/self/exe", self);
   if (self_read && FindBoundBlock(self)) {
@@ -102,13 +126,33 @@ int main(int argc, char** argv) {
       summary = true;
       first = 2;
     }
+    for (; first < argc && !summary; ++first) {
+      std::string option = argv[first];
+      if (option == "--replay-fast") {
+        rec.fast = true;
+      } else if ((option == "--record" || option == "--replay") && first + 1 < argc) {
+        (option == "--record" ? rec.record : rec.replay) = argv[++first];
+      } else {
+        break;
+      }
+    }
+    if (!rec.record.empty() && !rec.replay.empty()) {
+      std::fprintf(stderr, "quillon: --record and --replay cannot be used together\n");
+      return Finish(RECORD_REFUSED);
+    }
+    if (rec.fast && rec.replay.empty()) {
+      std::fprintf(stderr, "quillon: --replay-fast goes with --replay FILE\n");
+      return Finish(RECORD_REFUSED);
+    }
     self.clear();
     if (!summary) GraphicsInstallRunnerHooks();
     if (argc <= first) {
       FileLibrarySetParameters(Parameters(argc, argv, first));
-      loaded = LoadGameBytes(DemoBlock(), game);
+      block = DemoBlock();
+      loaded = LoadGameBytes(block, game);
     } else {
       FileLibrarySetParameters(Parameters(argc, argv, first + 1));
+      if (!rec.record.empty() || !rec.replay.empty()) ReadWholeFile(argv[first], block);
       loaded = LoadGameFile(argv[first], game);
       game_folder = std::filesystem::absolute(std::filesystem::path(argv[first]), ec).parent_path().string();
     }
@@ -119,5 +163,5 @@ int main(int argc, char** argv) {
     return Finish(0);
   }
   if (SignalPending()) return Finish(1);
-  return Finish(Play(game, game_folder));
+  return Finish(Play(game, game_folder, rec, block));
 }

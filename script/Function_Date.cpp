@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "script/Code_Outside.h"
 #include "script/Function_Handler.h"
 #include "script/Function_Math.h"
 
@@ -94,8 +95,13 @@ double DateNow() {
   clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
   localtime_r(&now.tv_sec, &local);
+  // Seconds on a clock running in the local zone, through the outside hook.
+  double seconds = OutsideValue(EOutside::local_time,
+                                static_cast<double>(now.tv_sec + local.tm_gmtoff) + now.tv_nsec / 1e9);
+  std::time_t whole = static_cast<std::time_t>(std::floor(seconds));
+  gmtime_r(&whole, &local);
   double date = static_cast<double>(DaysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) + kUnixEpochDay);
-  double time = (local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9) / 86400.0;
+  double time = (local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + (seconds - whole)) / 86400.0;
   return DateTimeJoin(date, time);
 }
 

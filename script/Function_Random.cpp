@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "script/Code_Outside.h"
+
 namespace {
 uint32_t g_seed = 0;
 
@@ -18,7 +20,7 @@ void RandomizeFromClock() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   uint64_t ticks = static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
-  g_seed = static_cast<uint32_t>(ticks);
+  g_seed = static_cast<uint32_t>(OutsideValue(EOutside::seed, static_cast<double>(static_cast<uint32_t>(ticks))));
 }
 
 double RandomReal() { return Advance() / 4294967296.0; }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <array>
@@ -15,6 +16,7 @@
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
 #include "script/Code_Operator.h"
+#include "script/Code_Outside.h"
 #include "script/Code_Script.h"
 #include "script/Code_Settings.h"
 #include "script/Code_Variable.h"
@@ -193,13 +195,19 @@ bool ProgramDirectoryGet(CInstance*, int32_t, RValue& v) {
 bool CurrentTimeGet(CInstance*, int32_t, RValue& v) {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return Real(v, static_cast<double>(static_cast<uint32_t>(ts.tv_sec * 1000 + ts.tv_nsec / 1000000)));
+  double ms = static_cast<double>(static_cast<uint32_t>(ts.tv_sec * 1000 + ts.tv_nsec / 1000000));
+  return Real(v, OutsideValue(EOutside::milliseconds, ms));
 }
 
+// Local time goes through the outside hook as seconds on a clock that runs in
+// the local zone, so a replay elsewhere sees the same date.
 std::tm Now() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
+  double local = OutsideValue(EOutside::local_time, static_cast<double>(t + tm.tm_gmtoff));
+  std::time_t shifted = static_cast<std::time_t>(std::floor(local));
+  gmtime_r(&shifted, &tm);
   return tm;
 }
 bool YearGet(CInstance*, int32_t, RValue& v) { return Real(v, Now().tm_year + 1900); }

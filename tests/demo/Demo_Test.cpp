@@ -14,6 +14,10 @@
 #include "runner/Run_Init.h"
 #include "runner/Run_Load.h"
 #include "runner/Run_Main.h"
+#include "runner/Run_Record.h"
+#include "runner/Run_Recording.h"
+#include "platform/Platform_Input.h"
+#include "platform/Platform_Window.h"
 #include "runner/Run_Temp.h"
 #include "script/Code_Error.h"
 #include "runner/Run_Libraries.h"
@@ -56,9 +60,12 @@ class DemoGame : public ::testing::Test {
 
   CGameData game;
 
+  bool Load() {
+    return LoadGameFile(std::string(QUILLON_BINARY_DIR) + "/demo.qlg", game) &&
+           InitialiseGame(game, [](std::string_view text) { ADD_FAILURE() << text; });
+  }
   bool Start() {
-    if (!LoadGameFile(std::string(QUILLON_BINARY_DIR) + "/demo.qlg", game)) return false;
-    if (!InitialiseGame(game, [](std::string_view text) { ADD_FAILURE() << text; })) return false;
+    if (!Load()) return false;
     // Paused from the start, the loop runs one frame per StepOnce.
     RunState().running = true;
     GameStart();
@@ -190,6 +197,91 @@ TEST_F(DemoGame, CaveAndEnd) {
   EXPECT_EQ(ErrorShownCount(), 0);
   GameEnd();
   RunState().running = false;
+  CleanUpGame(game);
+}
+
+// A play-through recorded through the real main loop, with the keys and the
+// pointer arriving as window events, then replayed from the file: the replay
+// visits the same rooms, saves and loads the same game and ends in the same
+// state (the recording's hashes every 30 frames all match).
+struct RPlayKey {
+  int frame, key;
+  bool down;
+};
+const RPlayKey kPlay[] = {
+    {60, VK_ENTER, true}, {61, VK_ENTER, false},                        // title -> meadow
+    {70, VK_RIGHT, true}, {100, VK_UP, true}, {101, VK_UP, false},      // run and jump
+    {140, VK_RIGHT, false}, {150, 'X', true}, {151, 'X', false},        // fire
+    {170, 'P', true}, {171, 'P', false}, {185, 'P', true}, {186, 'P', false},  // pause
+    {200, VK_F5, true}, {201, VK_F5, false},                            // save
+    {210, VK_RIGHT, true}, {240, VK_RIGHT, false},
+    {250, VK_F6, true}, {251, VK_F6, false},                            // load
+    {270, VK_RIGHT, true}, {300, VK_UP, true}, {301, VK_UP, false}, {330, VK_RIGHT, false},
+    {340, 27, true},                                                    // Esc ends the game
+};
+uint64_t g_playFrame = 0;
+bool (*g_recorderFrameDone)(bool) = nullptr;
+std::vector<std::u16string> g_rooms;
+
+bool DriveFrame(bool ending) {
+  ++g_playFrame;
+  std::u16string room = RoomGetName(RunState().room_index);
+  if (g_rooms.empty() || g_rooms.back() != room) g_rooms.push_back(room);
+  for (const RPlayKey& k : kPlay)
+    if (k.frame == static_cast<int>(g_playFrame)) PlatformSendKey(k.key, k.down);
+  if (g_playFrame == 120) CursorSetGlobal(300, 200);
+  return g_recorderFrameDone ? g_recorderFrameDone(ending) : true;
+}
+
+bool WatchFrame(bool ending) {
+  std::u16string room = RoomGetName(RunState().room_index);
+  if (g_rooms.empty() || g_rooms.back() != room) g_rooms.push_back(room);
+  return g_recorderFrameDone(ending);
+}
+
+TEST_F(DemoGame, RecordedPlayReplaysToTheSameEnd) {
+  std::vector<uint8_t> block;
+  ASSERT_TRUE(ReadWholeFile(std::string(QUILLON_BINARY_DIR) + "/demo.qlg", block));
+  uint64_t hash = RecordingHash(block.data(), block.size());
+  std::string path = std::filesystem::absolute("play.qrec").string();
+  std::string message;
+
+  // Begun before the game is prepared, as the runner does: the preparation fetches events too.
+  ASSERT_TRUE(RecordBegin(path, 20261213, hash, message)) << message;
+  ASSERT_TRUE(Load());
+  g_recorderFrameDone = RunHooks().h_frame_done;
+  RunHooks().h_frame_done = DriveFrame;
+  RunHooks().skip_wait = true;
+  g_playFrame = 0;
+  g_rooms.clear();
+  RunGame();
+  EXPECT_EQ(RecordFinish(0), 0);
+  CleanUpGame(game);
+  std::vector<std::u16string> recorded = g_rooms;
+  EXPECT_EQ(recorded, (std::vector<std::u16string>{u"rm_title", u"rm_level1"}));
+  EXPECT_GE(g_playFrame, 340u);
+
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadWholeFile(path, bytes));
+  RRecording rec;
+  ASSERT_EQ(RecordingRead(bytes.data(), bytes.size(), rec, message), ERecordingRead::ok) << message;
+  EXPECT_TRUE(rec.r_complete);
+  EXPECT_EQ(rec.r_frames, g_playFrame);
+  // The kept copy, which the runner itself replays in the whole-game tests.
+  if (std::getenv("QUILLON_UPDATE_RECORDING"))
+    std::filesystem::copy_file(path, std::string(QUILLON_SOURCE_DIR) + "/tests/demo/playthrough.qrec",
+                               std::filesystem::copy_options::overwrite_existing);
+
+  ASSERT_TRUE(ReplayBegin(path, 20261213, hash, true, message)) << message;
+  ASSERT_TRUE(Load());
+  g_recorderFrameDone = RunHooks().h_frame_done;
+  RunHooks().h_frame_done = WatchFrame;
+  g_rooms.clear();
+  RunGame();
+  EXPECT_EQ(RecordFinish(0), 0);
+  EXPECT_EQ(ReplayDifferingFrame(), -1);
+  EXPECT_EQ(g_rooms, recorded);
+  EXPECT_EQ(ErrorShownCount(), 0);
   CleanUpGame(game);
 }
 
