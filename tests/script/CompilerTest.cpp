@@ -165,9 +165,15 @@ TEST_F(Compiler, RecursionWithoutEndIsAnErrorNotACrash) {
   size_t lines = 0;
   for (size_t at = 0; (at = shown.find(u"In script down:\r", at)) != std::u16string::npos; ++at) ++lines;
   EXPECT_EQ(lines, 2 * kErrorCallersShown) << Narrow(shown);
+#if !defined(__SANITIZE_ADDRESS__)
+  // Frames are larger under the address sanitizer, whose stack may end the
+  // chain before the fixed depth; the count between is then smaller.
   const std::u16string between = u"... " + U16(std::to_string(kScriptDepthLimit - 2 * kErrorCallersShown)) +
                                  u" more script calls ...\r";
   EXPECT_NE(shown.find(between), std::u16string::npos) << Narrow(shown.substr(0, 400));
+#else
+  EXPECT_NE(shown.find(u" more script calls ...\r"), std::u16string::npos) << Narrow(shown.substr(0, 400));
+#endif
 #if !defined(__SANITIZE_ADDRESS__)
   // Frames are larger under the address sanitizer, whose stack may end it first.
   Shown().clear();
