@@ -82,16 +82,6 @@ int AddMade(CResourceMain<T>& table, F make) {
   return ind;
 }
 
-// Loads a replacement aside and puts it in only when it loaded, so a file
-// that cannot be read leaves the resource as it was.
-template <class T, class F>
-bool ReplaceLoaded(CResourceMain<T>& table, int ind, F load) {
-  auto item = std::make_unique<T>();
-  if (!load(*item)) return false;
-  table.Put(ind, std::move(item));
-  return true;
-}
-
 // ---- sprites ----
 
 CSprite* Sprite(const RValue& v) { return Sprites().Get(Int(v)); }
@@ -176,14 +166,14 @@ void RegisterSpriteFiles() {
   Reg("sprite_replace", QL_HANDLER {
     int ind = Int(a[0]);
     if (!Sprites().Exists(ind)) return ReportError("Trying to replace non-existing sprite.");
-    SetBool(r, ReplaceLoaded(Sprites(), ind, [&](CSprite& s) {
+    SetBool(r, Sprites().ReplaceLoaded(ind, [&](CSprite& s) {
       return s.LoadFromFile(GameFile(a[1]), Int(a[2]), Flag(a[3]), Flag(a[4]), Int(a[5]), Int(a[6]));
     }));
   }, 7);
   Reg("sprite_replace_sprite", QL_HANDLER {
     int ind = Int(a[0]);
     if (!Sprites().Exists(ind)) return ReportError("Trying to replace non-existing sprite.");
-    SetBool(r, ReplaceLoaded(Sprites(), ind, [&](CSprite& s) { return s.LoadFromSpriteFile(GameFile(a[1])); }));
+    SetBool(r, Sprites().ReplaceLoaded(ind, [&](CSprite& s) { return s.LoadFromSpriteFile(GameFile(a[1])); }));
   }, 2);
 }
 
@@ -300,14 +290,14 @@ void RegisterBackgroundFiles() {
   Reg("background_replace", QL_HANDLER {
     int ind = Int(a[0]);
     if (!Backgrounds().Exists(ind)) return ReportError("Trying to replace non-existing background.");
-    SetBool(r, ReplaceLoaded(Backgrounds(), ind, [&](CBackground& b) {
+    SetBool(r, Backgrounds().ReplaceLoaded(ind, [&](CBackground& b) {
       return b.LoadFromFile(GameFile(a[1]), Flag(a[2]), Flag(a[3]));
     }));
   }, 4);
   Reg("background_replace_background", QL_HANDLER {
     int ind = Int(a[0]);
     if (!Backgrounds().Exists(ind)) return ReportError("Trying to replace non-existing background.");
-    SetBool(r, ReplaceLoaded(Backgrounds(), ind, [&](CBackground& b) {
+    SetBool(r, Backgrounds().ReplaceLoaded(ind, [&](CBackground& b) {
       return b.LoadFromBackgroundFile(GameFile(a[1]));
     }));
   }, 2);

@@ -55,6 +55,15 @@ class CResourceMain {
     if (T* old = r_table.Get(ind)) old->Destroy();
     r_table.Put(ind, std::move(item));
   }
+  // Loads a replacement aside and puts it in only when it loaded, so a file
+  // that cannot be read leaves the resource as it was.
+  template <class F>
+  bool ReplaceLoaded(int ind, F load) {
+    auto item = std::make_unique<T>();
+    if (!load(*item)) return false;
+    Put(ind, std::move(item));
+    return true;
+  }
   // A copy of ind in a new last slot; -1 when ind does not exist.
   int Duplicate(int ind) {
     if (!Exists(ind)) return -1;

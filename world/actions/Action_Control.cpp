@@ -159,13 +159,13 @@ QL_ACTION(replace_sprite) {
   }
   const std::filesystem::path path(PathFromGame(file));
   if (HasExtension(file, ".qlspr")) {
-    sprite->LoadFromSpriteFile(path);
+    Sprites().ReplaceLoaded(Int(a[0]), [&](CSprite& s) { return s.LoadFromSpriteFile(path); });
     return;
   }
   // Any other file is a picture (a strip of that many images, or every frame of
   // a GIF) taken as it is, keeping the sprite's origin.
   const int xo = sprite->i_xorig, yo = sprite->i_yorig;
-  sprite->LoadFromFile(path, Int(a[2]), false, false, xo, yo);
+  Sprites().ReplaceLoaded(Int(a[0]), [&](CSprite& s) { return s.LoadFromFile(path, Int(a[2]), false, false, xo, yo); });
 }
 
 QL_ACTION(replace_background) {
@@ -180,8 +180,11 @@ QL_ACTION(replace_background) {
     return;
   }
   const std::filesystem::path path(PathFromGame(file));
-  if (HasExtension(file, ".qlbck")) back->LoadFromBackgroundFile(path);
-  else back->LoadFromFile(path, false, false);
+  const int ind = Int(a[0]);
+  if (HasExtension(file, ".qlbck"))
+    Backgrounds().ReplaceLoaded(ind, [&](CBackground& b) { return b.LoadFromBackgroundFile(path); });
+  else
+    Backgrounds().ReplaceLoaded(ind, [&](CBackground& b) { return b.LoadFromFile(path, false, false); });
 }
 
 QL_ACTION(replace_sound) {
