@@ -9,12 +9,21 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/Platform_Drivers.h"
 
 namespace {
+
+// The sound layer feeds streams from a thread of its own while the game
+// thread changes voices, so every entry point holds this lock: the error
+// checks around a creation and the silent mix's clock stay consistent.
+// Recursive because opening closes first and starting catches the silent
+// mix up.
+std::recursive_mutex audioMutex;
+using Guard = std::lock_guard<std::recursive_mutex>;
 
 struct RAudioState {
   ALCdevice* device = nullptr;
@@ -153,6 +162,7 @@ std::unordered_map<TAudioId, TAudioEffect> effectKinds;
 }  // namespace
 
 bool AudioOpen(TAudioMode mode, int loopbackRate) {
+  Guard guard(audioMutex);
   AudioClose();
   audio = RAudioState{};
   audio.started = std::chrono::steady_clock::now();
@@ -166,6 +176,7 @@ bool AudioOpen(TAudioMode mode, int loopbackRate) {
 }
 
 void AudioClose() {
+  Guard guard(audioMutex);
   for (auto& [id, unit] : effectUnits) {
     alDeleteAuxiliaryEffectSlots(1, &unit.slot);
     alDeleteEffects(1, &unit.effect);
@@ -181,24 +192,42 @@ void AudioClose() {
   audio = RAudioState{};
 }
 
-bool AudioIsOpen() { return audio.context != nullptr; }
-bool AudioIsSilent() { return audio.silent; }
-bool AudioIsLoopback() { return audio.loopback && !audio.silent; }
-int AudioRate() { return audio.rate; }
-int AudioMaxSends() { return audio.maxSends; }
+bool AudioIsOpen() {
+  Guard guard(audioMutex);
+  return audio.context != nullptr;
+}
+bool AudioIsSilent() {
+  Guard guard(audioMutex);
+  return audio.silent;
+}
+bool AudioIsLoopback() {
+  Guard guard(audioMutex);
+  return audio.loopback && !audio.silent;
+}
+int AudioRate() {
+  Guard guard(audioMutex);
+  return audio.rate;
+}
+int AudioMaxSends() {
+  Guard guard(audioMutex);
+  return audio.maxSends;
+}
 
 double AudioClock() {
+  Guard guard(audioMutex);
   if (audio.loopback && !audio.silent) return double(audio.renderedFrames) / audio.rate;
   return WallSeconds();
 }
 
 void AudioRender(float* out, int frames) {
+  Guard guard(audioMutex);
   if (!audio.loopback || frames <= 0) return;
   alcRenderSamplesSOFT(audio.device, out, frames);
   audio.renderedFrames += uint64_t(frames);
 }
 
 void AudioIdle() {
+  Guard guard(audioMutex);
   if (!audio.silent) return;
   // Catch up with the wall clock, but never render more than a second at
   // once: after a long pause the sounds simply end late.
@@ -211,10 +240,12 @@ void AudioIdle() {
 }
 
 void AudioSetMasterGain(float gain) {
+  Guard guard(audioMutex);
   if (AudioIsOpen()) alListenerf(AL_GAIN, std::max(gain, 0.0f));
 }
 
 TAudioId AudioBufferCreate(const float* samples, size_t frames, int rate) {
+  Guard guard(audioMutex);
   if (!AudioIsOpen() || frames > size_t(INT32_MAX / 4)) return 0;
   alGetError();
   ALuint buffer = 0;
@@ -229,10 +260,12 @@ TAudioId AudioBufferCreate(const float* samples, size_t frames, int rate) {
 }
 
 void AudioBufferDelete(TAudioId buffer) {
+  Guard guard(audioMutex);
   if (AudioIsOpen() && buffer) alDeleteBuffers(1, &buffer);
 }
 
 TAudioId AudioVoiceCreate(TAudioPlacement placement) {
+  Guard guard(audioMutex);
   if (!AudioIsOpen()) return 0;
   alGetError();
   ALuint voice = 0;
@@ -249,6 +282,7 @@ TAudioId AudioVoiceCreate(TAudioPlacement placement) {
 }
 
 void AudioVoiceDelete(TAudioId voice) {
+  Guard guard(audioMutex);
   if (!AudioIsOpen() || !voice) return;
   alSourceStop(voice);
   alSourcei(voice, AL_BUFFER, 0);
@@ -256,13 +290,18 @@ void AudioVoiceDelete(TAudioId voice) {
 }
 
 void AudioVoiceSetBuffer(TAudioId voice, TAudioId buffer, bool loop) {
+  Guard guard(audioMutex);
   alSourcei(voice, AL_BUFFER, ALint(buffer));
   alSourcei(voice, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
 }
 
-void AudioVoiceQueue(TAudioId voice, TAudioId buffer) { alSourceQueueBuffers(voice, 1, &buffer); }
+void AudioVoiceQueue(TAudioId voice, TAudioId buffer) {
+  Guard guard(audioMutex);
+  alSourceQueueBuffers(voice, 1, &buffer);
+}
 
 int AudioVoiceUnqueue(TAudioId voice, TAudioId* out, int max) {
+  Guard guard(audioMutex);
   ALint processed = 0;
   alGetSourcei(voice, AL_BUFFERS_PROCESSED, &processed);
   int count = std::min<int>(processed, max);
@@ -271,12 +310,14 @@ int AudioVoiceUnqueue(TAudioId voice, TAudioId* out, int max) {
 }
 
 int AudioVoiceQueued(TAudioId voice) {
+  Guard guard(audioMutex);
   ALint queued = 0;
   alGetSourcei(voice, AL_BUFFERS_QUEUED, &queued);
   return queued;
 }
 
 void AudioVoicesPlay(const TAudioId* voices, int count) {
+  Guard guard(audioMutex);
   // Without a device, the time since the last catch-up belongs to the sounds
   // already playing: a sound started now must not have it counted as played.
   AudioIdle();
@@ -284,10 +325,12 @@ void AudioVoicesPlay(const TAudioId* voices, int count) {
 }
 
 void AudioVoiceStop(TAudioId voice) {
+  Guard guard(audioMutex);
   if (AudioIsOpen() && voice) alSourceStop(voice);
 }
 
 bool AudioVoiceIsPlaying(TAudioId voice) {
+  Guard guard(audioMutex);
   if (!AudioIsOpen() || !voice) return false;
   ALint state = AL_STOPPED;
   alGetSourcei(voice, AL_SOURCE_STATE, &state);
@@ -295,10 +338,12 @@ bool AudioVoiceIsPlaying(TAudioId voice) {
 }
 
 void AudioVoiceSetGain(TAudioId voice, float gain) {
+  Guard guard(audioMutex);
   alSourcef(voice, AL_GAIN, std::max(gain, 0.0f));
 }
 
 void AudioVoiceSetDryGain(TAudioId voice, float gain) {
+  Guard guard(audioMutex);
   if (!audio.dryFilter) {
     alGenFilters(1, &audio.dryFilter);
     alFilteri(audio.dryFilter, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
@@ -309,16 +354,24 @@ void AudioVoiceSetDryGain(TAudioId voice, float gain) {
   alSourcei(voice, AL_DIRECT_FILTER, ALint(audio.dryFilter));
 }
 
-void AudioVoiceSetPosition(TAudioId voice, float x, float y, float z) { alSource3f(voice, AL_POSITION, x, y, z); }
-void AudioVoiceSetVelocity(TAudioId voice, float x, float y, float z) { alSource3f(voice, AL_VELOCITY, x, y, z); }
+void AudioVoiceSetPosition(TAudioId voice, float x, float y, float z) {
+  Guard guard(audioMutex);
+  alSource3f(voice, AL_POSITION, x, y, z);
+}
+void AudioVoiceSetVelocity(TAudioId voice, float x, float y, float z) {
+  Guard guard(audioMutex);
+  alSource3f(voice, AL_VELOCITY, x, y, z);
+}
 
 void AudioVoiceSetDistance(TAudioId voice, float minimum, float maximum) {
+  Guard guard(audioMutex);
   alSourcef(voice, AL_REFERENCE_DISTANCE, minimum);
   alSourcef(voice, AL_MAX_DISTANCE, maximum);
 }
 
 void AudioVoiceSetCone(TAudioId voice, float x, float y, float z, float insideDeg, float outsideDeg,
                        float outsideGain) {
+  Guard guard(audioMutex);
   alSource3f(voice, AL_DIRECTION, x, y, z);
   alSourcef(voice, AL_CONE_INNER_ANGLE, std::clamp(insideDeg, 0.0f, 360.0f));
   alSourcef(voice, AL_CONE_OUTER_ANGLE, std::clamp(outsideDeg, 0.0f, 360.0f));
@@ -326,6 +379,7 @@ void AudioVoiceSetCone(TAudioId voice, float x, float y, float z, float insideDe
 }
 
 void AudioVoiceSetSends(TAudioId voice, const TAudioId* units, int count) {
+  Guard guard(audioMutex);
   for (int send = 0; send < audio.maxSends; ++send) {
     ALuint slot = 0;
     if (send < count) {
@@ -337,6 +391,7 @@ void AudioVoiceSetSends(TAudioId voice, const TAudioId* units, int count) {
 }
 
 TAudioId AudioEffectCreate(TAudioEffect effect) {
+  Guard guard(audioMutex);
   if (!AudioIsOpen()) return 0;
   alGetError();
   REffectUnit unit;
@@ -356,6 +411,7 @@ TAudioId AudioEffectCreate(TAudioEffect effect) {
 }
 
 void AudioEffectDelete(TAudioId id) {
+  Guard guard(audioMutex);
   auto found = effectUnits.find(id);
   if (found == effectUnits.end()) return;
   alDeleteAuxiliaryEffectSlots(1, &found->second.slot);
@@ -365,6 +421,7 @@ void AudioEffectDelete(TAudioId id) {
 }
 
 void AudioEffectSet(TAudioId id, TAudioParam param, float value) {
+  Guard guard(audioMutex);
   auto found = effectUnits.find(id);
   if (found == effectUnits.end()) return;
   ALenum name = ParamEnum(param, effectKinds[id]);
@@ -377,6 +434,7 @@ void AudioEffectSet(TAudioId id, TAudioParam param, float value) {
 }
 
 void AudioEffectSetGain(TAudioId id, float gain) {
+  Guard guard(audioMutex);
   auto found = effectUnits.find(id);
   if (found != effectUnits.end())
     alAuxiliaryEffectSlotf(found->second.slot, AL_EFFECTSLOT_GAIN, std::clamp(gain, 0.0f, 1.0f));

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/Platform_Signal.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,6 +32,7 @@ void PlatformMessageBox(std::string_view title, std::string_view text) {
   std::fflush(stderr);
   if (!PlatformCanShowBox()) return;
   std::string t(title), m(text);
+  CSignalWatch watch;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, t.c_str(), m.c_str(), nullptr);
 }
 
@@ -44,6 +47,7 @@ bool PlatformQuestionBox(std::string_view title, std::string_view text) {
   };
   SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION, nullptr, t.c_str(), m.c_str(), 2, buttons, nullptr};
   int answer = 0;
+  CSignalWatch watch;
   if (SDL_ShowMessageBox(&data, &answer) != 0) return true;
   return answer == 1;
 }
@@ -59,6 +63,7 @@ int PlatformErrorBox(std::string_view title, std::string_view text, std::initial
   SDL_MessageBoxData data{SDL_MESSAGEBOX_ERROR, nullptr, t.c_str(), m.c_str(),
                           static_cast<int>(data_buttons.size()), data_buttons.data(), nullptr};
   int pressed = -1;
+  CSignalWatch watch;
   if (SDL_ShowMessageBox(&data, &pressed) != 0) return -1;
   return pressed;
 }

@@ -17,3 +17,22 @@ void SignalsInstall();
 void SignalEndIfPending();
 // Forgets a pending signal (tests).
 void SignalClear();
+
+// The part of the normal way out that must run even when the process ends
+// from a waiting loop it cannot leave (the temporary folder's removal).
+void SignalSetCleanup(void (*cleanup)());
+
+// Held around a call that waits in a loop of its own and never reads the
+// note, such as a native message box: while it lives, a watcher thread runs
+// the cleanup and ends the process by the signal as soon as one arrives.
+class CSignalWatch {
+ public:
+  CSignalWatch();
+  ~CSignalWatch();
+  CSignalWatch(const CSignalWatch&) = delete;
+  CSignalWatch& operator=(const CSignalWatch&) = delete;
+
+ private:
+  struct RState;
+  RState* w_state;
+};

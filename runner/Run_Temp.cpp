@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include "platform/Platform_MessageBox.h"
+#include "platform/Platform_Signal.h"
 
 namespace fs = std::filesystem;
 
@@ -75,6 +76,7 @@ bool TempFolderCreateIn(const std::vector<std::string>& bases, uint32_t seed) {
   static bool registered = false;
   if (!registered) std::atexit(RemoveAtExit);
   registered = true;
+  SignalSetCleanup(RemoveAtExit);  // for a signal that arrives in a native box
   return true;
 }
 

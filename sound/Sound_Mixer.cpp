@@ -236,6 +236,7 @@ void SoundFinish() {
   SampleFreeAll();
   if (layer.player.voice) layer.player.voice->Stop();
   layer.player = RMediaPlayer{};
+  SoundStreamsStop();
   AudioClose();
   layer = RLayer{};
 }

@@ -1,11 +1,17 @@
 #include "sound/Sound_Voice.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
 constexpr size_t kChunkFrames = 4096;
 constexpr int kQueuedChunks = 4;
+// Four chunks hold about a third of a second; the feeder looks far more often.
+constexpr auto kFeedInterval = std::chrono::milliseconds(20);
 
 // Takes one channel (or the mean of both) out of interleaved samples.
 void ExtractChannel(const float* interleaved, size_t frames, int channels, int which, std::vector<float>& out) {
@@ -21,6 +27,62 @@ void ExtractChannel(const float* interleaved, size_t frames, int channels, int w
 }
 
 }  // namespace
+
+// Keeps every started stream's queue topped up whatever the game thread is
+// doing. Its lock guards the streams' decoders and queues, which the game
+// thread also touches (start, stop, tempo, update, destruction).
+class CStreamFeeder {
+ public:
+  // Never destroyed: it must outlive every voice, whatever order the
+  // program's statics go in.
+  static CStreamFeeder& Get() {
+    static CStreamFeeder* feeder = new CStreamFeeder;
+    return *feeder;
+  }
+  std::mutex& Mutex() { return f_mutex; }
+
+  // The caller holds Mutex().
+  void Add(CSoundVoice* voice) {
+    f_voices.push_back(voice);
+    if (!f_thread.joinable()) f_thread = std::thread([this] { Run(); });
+    f_wake.notify_all();
+  }
+  void Remove(CSoundVoice* voice) { std::erase(f_voices, voice); }
+
+  void Stop() {
+    {
+      std::lock_guard lock(f_mutex);
+      f_stop = true;
+    }
+    f_wake.notify_all();
+    if (f_thread.joinable()) f_thread.join();
+    std::lock_guard lock(f_mutex);
+    f_stop = false;
+    f_voices.clear();  // the device is about to close under them
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(f_mutex);
+    while (!f_stop) {
+      if (f_voices.empty())
+        f_wake.wait(lock, [this] { return f_stop || !f_voices.empty(); });
+      else
+        f_wake.wait_for(lock, kFeedInterval);
+      if (f_stop) break;
+      AudioIdle();  // without a device the mix must keep up too
+      for (CSoundVoice* voice : f_voices) voice->Feed();
+    }
+  }
+
+  std::mutex f_mutex;
+  std::condition_variable f_wake;
+  std::vector<CSoundVoice*> f_voices;
+  std::thread f_thread;
+  bool f_stop = false;
+};
+
+void SoundStreamsStop() { CStreamFeeder::Get().Stop(); }
 
 RSoundClip SoundClipDecode(const TSoundData& data, bool world, double maxSeconds) {
   RSoundClip clip;
@@ -73,6 +135,10 @@ CSoundVoice::CSoundVoice(bool world) : v_world(world) {
 }
 
 CSoundVoice::~CSoundVoice() {
+  if (v_fed) {
+    std::lock_guard lock(CStreamFeeder::Get().Mutex());
+    CStreamFeeder::Get().Remove(this);
+  }
   for (TAudioId voice : v_voices) {
     AudioVoiceStop(voice);
     // Buffers queued on a stream belong to this instance alone.
@@ -109,7 +175,21 @@ std::unique_ptr<CSoundVoice> CSoundVoice::FromStream(std::unique_ptr<CSoundDecod
   return voice;
 }
 
-void CSoundVoice::Start() { AudioVoicesPlay(v_voices.data(), int(v_voices.size())); }
+void CSoundVoice::Start() {
+  if (!v_decoder) {
+    AudioVoicesPlay(v_voices.data(), int(v_voices.size()));
+    return;
+  }
+  CStreamFeeder& feeder = CStreamFeeder::Get();
+  std::lock_guard lock(feeder.Mutex());
+  AudioVoicesPlay(v_voices.data(), int(v_voices.size()));
+  // A loopback mix advances only when its owner renders, and the owner
+  // updates between renders: a thread would only make it less repeatable.
+  if (!v_fed && !AudioIsLoopback()) {
+    feeder.Add(this);
+    v_fed = true;
+  }
+}
 
 void CSoundVoice::QueueChunk(size_t frames) {
   int channels = v_decoder->Channels();
@@ -152,7 +232,13 @@ bool CSoundVoice::Fill() {
 }
 
 void CSoundVoice::Update() {
-  if (!v_decoder || v_stopped) return;
+  if (!v_decoder) return;
+  std::lock_guard lock(CStreamFeeder::Get().Mutex());
+  Feed();
+}
+
+void CSoundVoice::Feed() {
+  if (v_stopped) return;
   for (TAudioId voice : v_voices) {
     TAudioId done[kQueuedChunks * 2];
     int count = AudioVoiceUnqueue(voice, done, kQueuedChunks * 2);
@@ -160,10 +246,12 @@ void CSoundVoice::Update() {
   }
   bool queued = Fill();
   // The queue ran dry before we came back: pick up where it stopped.
-  if (queued && !AudioVoiceIsPlaying(v_voices[0])) Start();
+  if (queued && !AudioVoiceIsPlaying(v_voices[0])) AudioVoicesPlay(v_voices.data(), int(v_voices.size()));
 }
 
 bool CSoundVoice::IsPlaying() const {
+  std::unique_lock<std::mutex> lock;
+  if (v_decoder) lock = std::unique_lock(CStreamFeeder::Get().Mutex());
   if (v_stopped) return false;
   for (TAudioId voice : v_voices)
     if (AudioVoiceIsPlaying(voice)) return true;
@@ -171,6 +259,8 @@ bool CSoundVoice::IsPlaying() const {
 }
 
 void CSoundVoice::Stop() {
+  std::unique_lock<std::mutex> lock;
+  if (v_decoder) lock = std::unique_lock(CStreamFeeder::Get().Mutex());
   v_stopped = true;
   for (TAudioId voice : v_voices) AudioVoiceStop(voice);
 }
@@ -181,5 +271,7 @@ void CSoundVoice::SetGains(float left, float right) {
 }
 
 void CSoundVoice::SetTempo(double factor) {
-  if (v_decoder) v_decoder->SetTempo(factor);
+  if (!v_decoder) return;
+  std::lock_guard lock(CStreamFeeder::Get().Mutex());
+  v_decoder->SetTempo(factor);
 }

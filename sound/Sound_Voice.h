@@ -5,6 +5,9 @@
 //
 // Short sampled sounds play from buffers decoded once (RSoundClip) and shared
 // by every instance; long sounds and MIDI stream from a decoder of their own.
+// Started streams are kept fed by a thread of the sound layer, so music goes
+// on while the game thread is busy (a long sleep, a dialog, a room loading).
+// Only a loopback mix, whose clock the owner drives, is fed by Update alone.
 #include <memory>
 #include <vector>
 
@@ -32,7 +35,7 @@ class CSoundVoice {
 
   // Starts the device voices; call after gains, sends and 3D settings.
   void Start();
-  // Keeps a stream fed; restarts it after an underrun.
+  // Keeps a stream fed; restarts it after an underrun. Safe beside the feeder.
   void Update();
   bool IsPlaying() const;
   void Stop();
@@ -41,8 +44,10 @@ class CSoundVoice {
   const std::vector<TAudioId>& DeviceVoices() const { return v_voices; }
 
  private:
+  friend class CStreamFeeder;
   explicit CSoundVoice(bool world);
   bool Fill();
+  void Feed();  // Update's work; the caller holds the stream lock
   void QueueChunk(size_t frames);
 
   std::vector<TAudioId> v_voices;
@@ -53,4 +58,8 @@ class CSoundVoice {
   bool v_loop = false;
   bool v_exhausted = false;  // the decoder has nothing more to give
   bool v_stopped = false;
+  bool v_fed = false;  // registered with the feeder thread
 };
+
+// Ends the feeder thread; the sound layer calls it before closing the device.
+void SoundStreamsStop();

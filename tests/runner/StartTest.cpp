@@ -243,4 +243,26 @@ TEST(Signals, TheFirstIsNotedAndTheSecondEndsTheProcess) {
   }
 }
 
+// A native message box waits in a loop of its own and never reads the note:
+// while one is open, the first signal still cleans up and ends the process.
+TEST(Signals, OneSignalEndsAWaitThatNeverReadsTheNote) {
+  static std::string marker;
+  marker = testing::TempDir() + "signal_cleanup_" + std::to_string(getpid());
+  std::filesystem::remove(marker);
+  pid_t pid = fork();
+  if (pid == 0) {
+    SignalsInstall();
+    SignalSetCleanup([] { std::ofstream(marker) << "cleaned"; });
+    CSignalWatch watch;
+    raise(SIGTERM);
+    sleep(10);  // stands for the box's own loop
+    _exit(4);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_TRUE(std::filesystem::exists(marker));
+  std::filesystem::remove(marker);
+}
+
 }  // namespace

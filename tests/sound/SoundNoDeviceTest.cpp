@@ -8,6 +8,7 @@
 #include "SoundFixtures.h"
 #include "platform/Platform_Audio.h"
 #include "sound/Sound_Mixer.h"
+#include "sound/Sound_Voice.h"
 
 namespace {
 
@@ -38,6 +39,27 @@ void PlayWithoutDevice() {
 TEST(SoundNoDevice, PlaysSilentlyAfterOneMessage) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(PlayWithoutDevice(), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The game thread stops updating the layer for a second (a long sleep, a
+// dialog, a room loading): streamed music must go on without a gap.
+TEST(SoundStreams, KeepPlayingWhileTheGameThreadIsBusy) {
+  SoundInit(TAudioMode::Device);  // the null output in tests, or the silent mix
+  ASSERT_TRUE(AudioIsOpen());
+  TBytes bytes = MakeTone(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 25, 0.5, 440, 44100);  // queues hold 0.4 s
+  int slot = SampleLoadFromMemory(bytes.data(), bytes.size(), SOUND_KIND_MUSIC);
+  ASSERT_GE(slot, 0);
+  ASSERT_EQ(SampleGet(slot)->segment->clip, nullptr);  // long enough to stream
+  SamplePlay(slot, true);
+  ASSERT_EQ(SampleGet(slot)->voices.size(), 1u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  AudioIdle();  // the silent mix catches up with the clock here
+  for (TAudioId voice : SampleGet(slot)->voices[0]->DeviceVoices()) EXPECT_TRUE(AudioVoiceIsPlaying(voice));
+  SoundFinish();
 }
 
 }  // namespace
