@@ -389,8 +389,9 @@ void DebugWindowEnd() {
 void DebugUpdate() {
   if (!g_form || g_updating) return;
   g_updating = true;
-  // Where nobody can be asked, a scripted line may act first (one per step).
-  if (DialogHeadless()) {
+  // Where nobody can be asked, a scripted line may act first (one per step;
+  // while paused, the lines are the outer loop's).
+  if (DialogHeadless() && !Paused()) {
     if (g_waitSteps > 0) --g_waitSteps;
     else TakeScriptedLine();
   }
