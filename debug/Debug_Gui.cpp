@@ -53,6 +53,8 @@ class CWindowScope {
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &i_draw);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &i_read);
     glGetIntegerv(GL_VIEWPORT, i_viewport);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, i_clear);
+    i_scissor = glIsEnabled(GL_SCISSOR_TEST);
     SDL_GL_MakeCurrent(w.g_window.Handle(), i_ctx);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     i_imgui = ImGui::GetCurrentContext();
@@ -64,6 +66,9 @@ class CWindowScope {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, i_draw);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, i_read);
     glViewport(i_viewport[0], i_viewport[1], i_viewport[2], i_viewport[3]);
+    glClearColor(i_clear[0], i_clear[1], i_clear[2], i_clear[3]);
+    if (i_scissor) glEnable(GL_SCISSOR_TEST);
+    else glDisable(GL_SCISSOR_TEST);
   }
 
  private:
@@ -72,6 +77,8 @@ class CWindowScope {
   ImGuiContext* i_imgui = nullptr;
   GLint i_draw = 0, i_read = 0;
   GLint i_viewport[4] = {0, 0, 0, 0};
+  GLfloat i_clear[4] = {0, 0, 0, 0};
+  GLboolean i_scissor = GL_FALSE;
 };
 
 std::unique_ptr<RGuiWindow> OpenWindow(const std::u16string& caption, int x, int y, int w, int h) {

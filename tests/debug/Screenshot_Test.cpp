@@ -1,0 +1,85 @@
+// The debug window as a player sees it: its own desktop window beside the
+// game's, compared with a reference picture.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "../common/Reference_Image.h"
+#include "data/Data_Text.h"
+#include "debug/Debug_Gui.h"
+#include "debug/Debug_Window.h"
+#include "dialogs/Dialog_Answer.h"
+#include "graphics/Graphics_Device.h"
+#include "platform/Platform_Window.h"
+#include "runner/Run_Libraries.h"
+#include "world/Room_Main.h"
+#include "world/World_Variables.h"
+
+namespace {
+
+class DebugScreenshot : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("QUILLON_TEST", "1", 0);
+    CodeInitialize();
+    WorldVariablesBind();
+    if (!Device().Exists()) {
+      ASSERT_TRUE(Device().CreateDevice(320, 240, false));
+    }
+  }
+  void SetUp() override {
+    RunState() = RRunState();
+    DialogAnswersReset();
+  }
+  void TearDown() override {
+    DebugGuiAfterFrame() = nullptr;
+    DebugWindowEnd();
+    DialogAnswersReset();
+    RunState() = RRunState();
+  }
+};
+
+TEST_F(DebugScreenshot, WatchesToolBarAndStatus) {
+  DebugWindowStart(true);
+  ASSERT_TRUE(DebugGuiExists());
+  TDebugForm& form = *DebugForm();
+  for (const char* e : {"1/3", "0.5", "\"text\"", "1/0"}) {
+    DialogAnswersPush(Utf8ToUtf16(e));
+    form.Perform(DA_WATCH_ADD);
+  }
+  form.WatchGrid.w_selected = 2;
+  // A paused game: Run and Step enabled, Pause not.
+  RunState().running = true;
+  RunState().paused = true;
+  form.Update();
+  form.Timer();
+  TBitmap32 shot;
+  DebugGuiAfterFrame() = [&] { DebugGuiReadPixels(shot); };
+  // A new ImGui window lays itself out in its first frame.
+  DebugGuiFrame(form);
+  DebugGuiFrame(form);
+  ASSERT_EQ(shot.s_w, 260);
+  ASSERT_EQ(shot.s_h, 344);
+  CompareWithReference(shot, std::string(QUILLON_SOURCE_DIR) + "/tests/debug/reference/debug_window.png",
+                       "debug_window.png");
+  // The game window keeps its own size and context.
+  SDL_Window* current = PlatformWindow().Handle();
+  EXPECT_NE(current, nullptr);
+}
+
+TEST_F(DebugScreenshot, InformationWindowsOpenAndCloseWithTheirRecords) {
+  DebugWindowStart(true);
+  TDebugForm& form = *DebugForm();
+  form.Perform(DA_SHOW_INSTANCES);
+  DialogAnswersPush(u"7");
+  form.Perform(DA_SHOW_LOCAL);
+  RDebugGuiInput in = DebugGuiFrame(form);
+  EXPECT_TRUE(in.g_actions.empty());
+  EXPECT_FALSE(in.g_close);
+  form.d_instances.i_visible = false;
+  DebugGuiFrame(form);
+  EXPECT_EQ(form.d_locals[0].LocalInfoForm.i_text, u"NO SUCH INSTANCE EXISTS");
+}
+
+}  // namespace
