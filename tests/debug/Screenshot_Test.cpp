@@ -63,9 +63,23 @@ TEST_F(DebugScreenshot, WatchesToolBarAndStatus) {
   ASSERT_EQ(shot.s_h, 344);
   CompareWithReference(shot, std::string(QUILLON_SOURCE_DIR) + "/tests/debug/reference/debug_window.png",
                        "debug_window.png");
-  // The game window keeps its own size and context.
-  SDL_Window* current = PlatformWindow().Handle();
-  EXPECT_NE(current, nullptr);
+  // Drawing goes on into the game's picture after the window took a frame.
+  DebugGuiAfterFrame() = nullptr;
+  Device().SetDrawSize(320, 240);
+  Device().SetViewport(0, 0, 320, 240);
+  Device().SetProjection(0, 0, 320, 240, 0);
+  DebugGuiFrame(form);
+  Device().Clear(0xFF2040C0);
+  TBitmap32 game;
+  Device().d_overlay = [&](int, int) { Device().ReadWindowPixels(game); };
+  Device().EndFrame();
+  Device().d_overlay = nullptr;
+  Device().BeginFrame();
+  ASSERT_GE(game.s_w, 320);
+  TColor32 c = game.GetPixel(100, 100);
+  EXPECT_EQ(c.r, 0x20);
+  EXPECT_EQ(c.g, 0x40);
+  EXPECT_EQ(c.b, 0xC0);
 }
 
 TEST_F(DebugScreenshot, InformationWindowsOpenAndCloseWithTheirRecords) {
