@@ -76,8 +76,6 @@ std::u16string Ascii(const char* s) { return Latin1ToUtf16(s); }
 
 std::u16string Decimal(int64_t v) { return Ascii(std::to_string(v).c_str()); }
 
-bool RunFrames() { return static_cast<bool>(DebugGuiExists()); }
-
 // Carries out what the player did in a frame of the window.
 void Apply(const RDebugGuiInput& in) {
   if (!g_form) return;
@@ -93,7 +91,7 @@ void Apply(const RDebugGuiInput& in) {
 }
 
 void Draw() {
-  if (!g_form || !RunFrames() || !g_form->d_visible) return;
+  if (!g_form || !DebugGuiExists()) return;
   g_lastDraw = SDL_GetTicks();
   Apply(DebugGuiFrame(*g_form));
 }
@@ -101,7 +99,8 @@ void Draw() {
 void Dump() {
   if (!g_form) return;
   std::string out = "debug window:\n";
-  for (int i = 0; i < 3; ++i) out += "  status " + std::to_string(i + 1) + ": " + Utf16ToUtf8(g_form->d_status[i]) + "\n";
+  // The frame rate is left out: it depends on the machine.
+  for (int i = 1; i < 3; ++i) out += "  status " + std::to_string(i + 1) + ": " + Utf16ToUtf8(g_form->d_status[i]) + "\n";
   for (int i = 0; i < g_form->WatchGrid.Count(); ++i)
     out += "  watch " + Utf16ToUtf8(g_form->WatchGrid.Watch(i).w_expression) + " = " +
            Utf16ToUtf8(g_form->WatchGrid.Watch(i).w_value) + "\n";
@@ -374,6 +373,7 @@ void DebugWindowStart(bool debugmode) {
   g_form->d_visible = true;
   g_form->UpdateActions();
   g_waitSteps = 0;
+  g_lastTimer = g_lastDraw = 0;
   DebugGuiOpen();
   StepHooks().h_debug_update = StepUpdate;
   DebugHooks().h_message = MessageHook;

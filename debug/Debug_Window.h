@@ -14,8 +14,8 @@
 // pause, step, restart, stop, add, change, delete, clear, load, save,
 // execute, speed, global, local, instances, messages, close (the window's
 // close button), select ROW (a watch row), wait N (the next N steps take no
-// line) and dump (writes the window's texts to stderr). With no line left
-// while the game is paused, the game is stopped.
+// line) and dump (writes the window's texts to stderr, all but the frame
+// rate). With no line left while the game is paused, the game is stopped.
 #include <cstdint>
 #include <optional>
 #include <string>
