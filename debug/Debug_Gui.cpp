@@ -396,6 +396,8 @@ void DebugGuiClose() {
 
 bool DebugGuiExists() { return static_cast<bool>(Gui().main); }
 
+SDL_Window* DebugGuiWindow() { return Gui().main ? Gui().main->g_window.Handle() : nullptr; }
+
 bool DebugGuiEventsPending() {
   RDebugGui& g = Gui();
   if (g.main && (g.main->g_events > 0 || g.main->g_closeAsked)) return true;

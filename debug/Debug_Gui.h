@@ -16,6 +16,9 @@ class TDebugForm;
 bool DebugGuiOpen();
 void DebugGuiClose();
 bool DebugGuiExists();
+// The desktop window of the form (null when not open).
+struct SDL_Window;
+SDL_Window* DebugGuiWindow();
 // What the player did in a frame, carried out once the frame is over (an
 // action may run the game loop, which draws the window again).
 struct RDebugGuiInput {

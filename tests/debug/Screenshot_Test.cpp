@@ -2,7 +2,10 @@
 // game's, compared with a reference picture.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
 #include <cstdlib>
+#include <vector>
 
 #include "../common/Reference_Image.h"
 #include "data/Data_Text.h"
@@ -94,6 +97,50 @@ TEST_F(DebugScreenshot, InformationWindowsOpenAndCloseWithTheirRecords) {
   form.d_instances.i_visible = false;
   DebugGuiFrame(form);
   EXPECT_EQ(form.d_locals[0].LocalInfoForm.i_text, u"NO SUCH INSTANCE EXISTS");
+}
+
+// Keys typed into the debug window reach it and never the game.
+TEST_F(DebugScreenshot, KeysOfTheWindowAreItsOwn) {
+  DebugWindowStart(true);
+  ASSERT_NE(DebugGuiWindow(), nullptr);
+  TDebugForm& form = *DebugForm();
+  for (const char* e : {"a", "b"}) {
+    DialogAnswersPush(Utf8ToUtf16(e));
+    form.Perform(DA_WATCH_ADD);
+  }
+  std::vector<uint32_t> gameSaw;
+  SetInputHandler([&](const SDL_Event& e) {
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) gameSaw.push_back(e.type);
+  });
+  auto key = [](SDL_EventType type, SDL_Scancode code, SDL_Window* window) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.windowID = SDL_GetWindowID(window);
+    SDL_PushEvent(&e);
+  };
+  form.UpdateActions();
+  form.WatchGrid.w_selected = 1;
+  DebugGuiFrame(form);
+  // Delete removes the selected watch; the key goes up in the next frame, as
+  // it would when typed.
+  key(SDL_KEYDOWN, SDL_SCANCODE_DELETE, DebugGuiWindow());
+  PumpMessages();
+  DebugUpdate();  // draws at once when the window has events, then acts
+  key(SDL_KEYUP, SDL_SCANCODE_DELETE, DebugGuiWindow());
+  PumpMessages();
+  DebugUpdate();
+  ASSERT_EQ(form.WatchGrid.Count(), 1);
+  EXPECT_EQ(form.WatchGrid.Watch(0).w_expression, u"b");
+  EXPECT_TRUE(gameSaw.empty());
+  // The game window's keys still go to the game.
+  key(SDL_KEYDOWN, SDL_SCANCODE_DELETE, PlatformWindow().Handle());
+  PumpMessages();
+  EXPECT_EQ(gameSaw.size(), 1u);
+  EXPECT_EQ(form.WatchGrid.Count(), 1);
+  SetInputHandler(nullptr);
 }
 
 }  // namespace
