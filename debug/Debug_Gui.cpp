@@ -34,6 +34,8 @@ struct RDebugGui {
   // Information windows by the address of their record in the form.
   std::map<const RInfoWindow*, std::unique_ptr<RGuiWindow>> infos;
   bool inFrame = false;
+  bool inQuery = false;
+  std::function<void()> onEvent;
   std::function<void()> afterFrame;
   TBitmap32* readTarget = nullptr;
 };
@@ -155,6 +157,8 @@ void OnEvent(const SDL_Event& e) {
     ImGui::SetCurrentContext(outer);
   }
   ++w->g_events;
+  RDebugGui& g = Gui();
+  if (g.onEvent && !g.inFrame && !g.inQuery) g.onEvent();
 }
 
 // One frame of a window: `body` draws into a window filling the client area.
@@ -429,6 +433,10 @@ std::optional<std::u16string> DebugGuiQuery(const std::u16string& caption, const
   std::string title = Utf16ToUtf8(caption), label = Utf16ToUtf8(prompt);
   int result = 0;  // 1 confirmed, -1 cancelled
   bool first = true;
+  struct SQuery {
+    SQuery() { Gui().inQuery = true; }
+    ~SQuery() { Gui().inQuery = false; }
+  } query;
   while (result == 0) {
     if (g.main->g_closeAsked) {
       g.main->g_closeAsked = false;
@@ -460,6 +468,8 @@ std::optional<std::u16string> DebugGuiQuery(const std::u16string& caption, const
 }
 
 std::function<void()>& DebugGuiAfterFrame() { return Gui().afterFrame; }
+
+std::function<void()>& DebugGuiOnEvent() { return Gui().onEvent; }
 
 bool DebugGuiReadPixels(TBitmap32& out) {
   RDebugGui& g = Gui();

@@ -31,6 +31,10 @@ RDebugGuiInput DebugGuiFrame(TDebugForm& form);
 // Frames of the text query until it is confirmed or cancelled.
 std::optional<std::u16string> DebugGuiQuery(const std::u16string& caption, const std::u16string& prompt,
                                             const std::u16string& text);
+// Called after each event of the window has been taken in, outside any frame
+// of the window and outside its text query: the event may be drawn at once,
+// also while the game waits for its next frame.
+std::function<void()>& DebugGuiOnEvent();
 // Whether events for the window arrived since the last frame.
 bool DebugGuiEventsPending();
 // Called after every frame, while the frame is still readable (tests).

@@ -90,10 +90,38 @@ void Apply(const RDebugGuiInput& in) {
   if (in.g_close && g_form) g_form->Close();
 }
 
+// What the player did, waiting for a point where it may act: the end of a
+// step, or a turn of the outer loop while paused.
+RDebugGuiInput g_pending;
+
+void Take(const RDebugGuiInput& in) {
+  g_pending.g_actions.insert(g_pending.g_actions.end(), in.g_actions.begin(), in.g_actions.end());
+  g_pending.g_close = g_pending.g_close || in.g_close;
+  g_pending.g_doubleClick = g_pending.g_doubleClick || in.g_doubleClick;
+}
+
+void ApplyPending() {
+  RDebugGuiInput in;
+  std::swap(in, g_pending);
+  Apply(in);
+}
+
 void Draw() {
   if (!g_form || !DebugGuiExists()) return;
   g_lastDraw = SDL_GetTicks();
-  Apply(DebugGuiFrame(*g_form));
+  Take(DebugGuiFrame(*g_form));
+  ApplyPending();
+}
+
+// An event of the window drawn at once (the game may be waiting for its next
+// frame); what it did acts at the next safe point.
+void DrawForEvent() {
+  if (!g_form || !DebugGuiExists()) return;
+  uint32_t now = SDL_GetTicks();
+  if (now - g_lastDraw < 15) return;
+  g_lastDraw = now;
+  g_form->Timer();
+  Take(DebugGuiFrame(*g_form));
 }
 
 void Dump() {
@@ -374,7 +402,9 @@ void DebugWindowStart(bool debugmode) {
   g_form->UpdateActions();
   g_waitSteps = 0;
   g_lastTimer = g_lastDraw = 0;
+  g_pending = RDebugGuiInput();
   DebugGuiOpen();
+  DebugGuiOnEvent() = DrawForEvent;
   StepHooks().h_debug_update = StepUpdate;
   DebugHooks().h_message = MessageHook;
 }
@@ -382,8 +412,10 @@ void DebugWindowStart(bool debugmode) {
 void DebugWindowEnd() {
   if (StepHooks().h_debug_update == StepUpdate) StepHooks().h_debug_update = nullptr;
   if (DebugHooks().h_message == MessageHook) DebugHooks().h_message = nullptr;
+  DebugGuiOnEvent() = nullptr;
   DebugGuiClose();
   g_form.reset();
+  g_pending = RDebugGuiInput();
 }
 
 void DebugUpdate() {
@@ -404,6 +436,7 @@ void DebugUpdate() {
     g_form->Timer();
   }
   if (g_form && (now - g_lastDraw >= 50 || DebugGuiEventsPending())) Draw();
+  else ApplyPending();
 }
 
 void DebugMessage(const std::u16string& text) {

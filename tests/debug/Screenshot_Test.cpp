@@ -141,6 +141,21 @@ TEST_F(DebugScreenshot, KeysOfTheWindowAreItsOwn) {
   EXPECT_EQ(gameSaw.size(), 1u);
   EXPECT_EQ(form.WatchGrid.Count(), 1);
   SetInputHandler(nullptr);
+
+  // Its close button while the game is paused ends the game.
+  static bool stopped = false;
+  DebugLoopHooks().h_stop = [] { stopped = true; };
+  RunState().running = RunState().paused = true;
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  close.window.windowID = SDL_GetWindowID(DebugGuiWindow());
+  SDL_PushEvent(&close);
+  PumpMessages();
+  DialogAnswersPush(u"debug wait 0");  // a line for this turn: nobody is missing
+  DebugIdle();
+  EXPECT_TRUE(stopped);
+  DebugLoopHooks() = RDebugLoopHooks();
 }
 
 }  // namespace
