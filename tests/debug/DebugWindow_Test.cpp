@@ -1,5 +1,5 @@
-// The debug window as a player sees it: its own desktop window beside the
-// game's, compared with a reference picture.
+// The debug window's own desktop window beside the game's: what a player
+// sees (against a reference picture), its keys and its close button.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -20,7 +20,7 @@
 
 namespace {
 
-class DebugScreenshot : public testing::Test {
+class DebugDesktopWindow : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -43,7 +43,7 @@ class DebugScreenshot : public testing::Test {
   }
 };
 
-TEST_F(DebugScreenshot, WatchesToolBarAndStatus) {
+TEST_F(DebugDesktopWindow, WatchesToolBarAndStatus) {
   DebugWindowStart(true);
   ASSERT_TRUE(DebugGuiExists());
   TDebugForm& form = *DebugForm();
@@ -85,7 +85,7 @@ TEST_F(DebugScreenshot, WatchesToolBarAndStatus) {
   EXPECT_EQ(c.b, 0xC0);
 }
 
-TEST_F(DebugScreenshot, InformationWindowsOpenAndCloseWithTheirRecords) {
+TEST_F(DebugDesktopWindow, InformationWindowsOpenAndCloseWithTheirRecords) {
   DebugWindowStart(true);
   TDebugForm& form = *DebugForm();
   form.Perform(DA_SHOW_INSTANCES);
@@ -100,7 +100,7 @@ TEST_F(DebugScreenshot, InformationWindowsOpenAndCloseWithTheirRecords) {
 }
 
 // Keys typed into the debug window reach it and never the game.
-TEST_F(DebugScreenshot, KeysOfTheWindowAreItsOwn) {
+TEST_F(DebugDesktopWindow, KeysOfTheWindowAreItsOwn) {
   DebugWindowStart(true);
   ASSERT_NE(DebugGuiWindow(), nullptr);
   TDebugForm& form = *DebugForm();
