@@ -76,6 +76,15 @@ std::u16string Ascii(const char* s) { return Latin1ToUtf16(s); }
 
 std::u16string Decimal(int64_t v) { return Ascii(std::to_string(v).c_str()); }
 
+// What the player did, waiting for a point where it may act: the end of a
+// step, or a turn of the outer loop while paused.
+RDebugGuiInput g_pending;
+// Inside a step (its refresh of the window): the actions that run frames
+// wait for the outer loop, so that no step runs inside another.
+bool g_inStep = false;
+
+bool RunsFrames(int action) { return action == DA_RUN || action == DA_STEP || action == DA_RESTART; }
+
 // Carries out what the player did in a frame of the window.
 void Apply(const RDebugGuiInput& in) {
   if (!g_form) return;
@@ -85,14 +94,11 @@ void Apply(const RDebugGuiInput& in) {
   }
   for (int a : in.g_actions) {
     if (!g_form) return;
-    g_form->Perform(static_cast<EDebugAction>(a));
+    if (g_inStep && RunsFrames(a) && RunState().paused) g_pending.g_actions.push_back(a);
+    else g_form->Perform(static_cast<EDebugAction>(a));
   }
   if (in.g_close && g_form) g_form->Close();
 }
-
-// What the player did, waiting for a point where it may act: the end of a
-// step, or a turn of the outer loop while paused.
-RDebugGuiInput g_pending;
 
 void Take(const RDebugGuiInput& in) {
   g_pending.g_actions.insert(g_pending.g_actions.end(), in.g_actions.begin(), in.g_actions.end());
@@ -189,7 +195,12 @@ bool TakeScriptedLine() {
   return true;
 }
 
-void StepUpdate() { DebugUpdate(); }
+void StepUpdate() {
+  bool outer = g_inStep;
+  g_inStep = true;
+  DebugUpdate();
+  g_inStep = outer;
+}
 
 void MessageHook(const std::u16string& text) { DebugMessage(text); }
 

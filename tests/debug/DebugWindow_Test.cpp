@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../common/Reference_Image.h"
+#include "Debug_Fixture.h"
 #include "data/Data_Text.h"
 #include "debug/Debug_Gui.h"
 #include "debug/Debug_Window.h"
@@ -156,6 +157,48 @@ TEST_F(DebugDesktopWindow, KeysOfTheWindowAreItsOwn) {
   DebugIdle();
   EXPECT_TRUE(stopped);
   DebugLoopHooks() = RDebugLoopHooks();
+}
+
+// A click that arrives while a single step runs acts after that step, never
+// inside it.
+class DebugGameOnScreen : public DebugGame {
+ protected:
+  static void SetUpTestSuite() {
+    DebugGame::SetUpTestSuite();
+    if (!Device().Exists()) {
+      ASSERT_TRUE(Device().CreateDevice(320, 240, false));
+    }
+  }
+};
+
+TEST_F(DebugGameOnScreen, AStepAskedForDuringAStepWaitsForIt) {
+  Build();
+  std::vector<double> framesEnded;
+  static std::vector<double>* seen = nullptr;
+  seen = &framesEnded;
+  RunHooks().h_end_frame = [] { seen->push_back(Global(u"n")); };
+  Start({"debug pause"});
+  ASSERT_TRUE(RunState().paused);
+  ASSERT_TRUE(DebugGuiExists());
+  framesEnded.clear();
+  // Ctrl+Alt+S typed into the window just before a step is taken: the step
+  // takes in the key and the window sees it at its end.
+  SDL_SetModState(static_cast<SDL_Keymod>(KMOD_LCTRL | KMOD_LALT));
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.scancode = SDL_SCANCODE_S;
+  e.key.keysym.sym = SDLK_s;
+  e.key.keysym.mod = KMOD_LCTRL | KMOD_LALT;
+  e.key.state = SDL_PRESSED;
+  e.key.windowID = SDL_GetWindowID(DebugGuiWindow());
+  SDL_PushEvent(&e);
+  Answers({"debug step", "debug wait 0"});
+  DebugIdle();  // the scripted step
+  SDL_SetModState(KMOD_NONE);
+  // Each frame ended before the next began.
+  EXPECT_EQ(framesEnded, (std::vector<double>{2, 3}));
+  DebugIdle();
+  Turn({"debug stop"});
 }
 
 }  // namespace
