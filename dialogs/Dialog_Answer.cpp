@@ -64,6 +64,12 @@ std::optional<std::u16string> DialogScriptedAnswer() {
   return s;
 }
 
+std::optional<std::u16string> DialogScriptedPeek() {
+  RAnswers& a = Answers();
+  if (a.queue.empty()) return std::nullopt;
+  return a.queue.front();
+}
+
 void DialogAnswersPush(std::u16string answer) { Answers().queue.push_back(std::move(answer)); }
 
 void DialogAnswersReset() {

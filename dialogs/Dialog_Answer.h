@@ -14,6 +14,9 @@
 //   colour dialog      the colour as a number; "cancel" cancels
 //   file and folders   the chosen path; an empty line cancels
 //   highscore dialog   the name typed for the new place
+//   text query         the text typed (the whole line); "<cancel>" cancels
+//   debug window       "debug ACTION [ARGUMENT]" lines, taken by the window
+//                      itself between steps (see debug/Debug_Window.h)
 // Splash screens and the game information take no answer: they close at once.
 //
 // Without a scripted answer, when no person can be asked (QUILLON_TEST set,
@@ -27,6 +30,9 @@
 
 // The next scripted answer, if any.
 std::optional<std::u16string> DialogScriptedAnswer();
+// The next scripted answer without taking it (a window that is driven by
+// lines of its own looks whether the next line is one of them).
+std::optional<std::u16string> DialogScriptedPeek();
 // Adds an answer at the end of the queue; Reset empties it and forgets the file.
 void DialogAnswersPush(std::u16string answer);
 void DialogAnswersReset();

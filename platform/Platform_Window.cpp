@@ -272,11 +272,45 @@ void WaitForEvents(int ms) {
 }
 void SetPumpHook(void (*hook)()) { g_pumpHook = hook; }
 
+namespace {
+
+std::function<void(const SDL_Event&)> g_otherWindow;
+
+// The window an event belongs to; 0 for events of no window.
+uint32_t EventWindow(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_WINDOWEVENT: return e.window.windowID;
+    case SDL_KEYDOWN: case SDL_KEYUP: return e.key.windowID;
+    case SDL_TEXTEDITING: return e.edit.windowID;
+    case SDL_TEXTINPUT: return e.text.windowID;
+    case SDL_MOUSEMOTION: return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: return e.button.windowID;
+    case SDL_MOUSEWHEEL: return e.wheel.windowID;
+    default: return 0;
+  }
+}
+
+bool ForOtherWindow(const SDL_Event& e) {
+  if (!g_otherWindow) return false;
+  uint32_t id = EventWindow(e);
+  if (id == 0) return false;
+  SDL_Window* game = PlatformWindow().Handle();
+  return !game || SDL_GetWindowID(game) != id;
+}
+
+}  // namespace
+
+void SetOtherWindowHandler(std::function<void(const SDL_Event&)> handler) { g_otherWindow = std::move(handler); }
+
 void PumpMessages() {
   if (g_pumpHook) g_pumpHook();
   if (!g_videoUp) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (ForOtherWindow(e)) {
+      g_otherWindow(e);
+      continue;
+    }
     if (g_modalFilter && g_modalFilter(e)) continue;
     if (e.type == SDL_WINDOWEVENT) {
       switch (e.window.event) {

@@ -105,6 +105,10 @@ void PumpMessages();
 // While one of the runner's own dialogs is open it sees every event first;
 // an event it takes (returns true) reaches no other handler. Empty: none.
 void SetModalEventFilter(std::function<bool(const SDL_Event&)> filter);
+// Events of the runner's other desktop windows (those that are not the game
+// window, such as the debug window) go to this handler before anything else
+// sees them, and to no other handler. Empty: none.
+void SetOtherWindowHandler(std::function<void(const SDL_Event&)> handler);
 // Sleeps until an event is pending or ms milliseconds have passed, so a
 // waiting dialog does not spin.
 void WaitForEvents(int ms);

@@ -9,6 +9,7 @@
 #include "datafiles/Function_File.h"
 #include "effects/Particle_Effect.h"
 #include "effects/Particle_Main.h"
+#include "debug/Debug_Window.h"
 #include "dialogs/Dialog_Highscore.h"
 #include "dialogs/Function_Dialogs.h"
 #include "dialogs/Help_Main.h"
@@ -289,10 +290,32 @@ void CleanUpGame(CGameData& game) {
   for (size_t i = 0; i < game.g_datafiles.size(); ++i) IncludedFileRemove(static_cast<int>(i));
 }
 
+static void InstallDebugLoop() {
+  RDebugLoopHooks& h = DebugLoopHooks();
+  h.h_run = RunGame;
+  h.h_pause = PauseGame;
+  h.h_step = StepOnce;
+  h.h_stop = StopGame;
+}
+
+// Outside debug mode nothing of the debug window is created.
+static void Play(CGameData& game) {
+  InstallDebugLoop();
+  DebugWindowStart(game.g_debugmode);
+  struct SEnd {
+    ~SEnd() { DebugWindowEnd(); }
+  } end;
+  RunGame();
+  // The debug window may have paused the game: the loop has returned, and
+  // the window drives the game until it is stopped or ends itself.
+  if (game.g_debugmode)
+    while (RunState().running) DebugIdle();
+}
+
 int PlayLoadedGame(CGameData& game, void (*message)(std::string_view text)) {
   try {
     if (!InitialiseGame(game, message)) return 1;
-    RunGame();
+    Play(game);
   } catch (const std::exception&) {
     message("Unexpected error occured when running the game.");
     return 1;

@@ -126,6 +126,7 @@ TEST(Command, UsageAndFailureStatuses) {
        1, "no-runner: file not found"},
       {"check", 2, "usage:"},
       {"check " + Quote(tmp.Path() / "none"), 1, "/none/game.json: file not found"},
+      {"unpack " + Quote(tmp.Path() / "junk.qlg") + " -o " + Quote(tmp.Path() / "out") + " --debug", 2, "usage:"},
   };
   for (const auto& c : cases) {
     RRun r = RunCommand(pack + " " + c.args);
@@ -138,6 +139,23 @@ TEST(Command, UsageAndFailureStatuses) {
   RRun r = RunCommand(pack + " unpack " + Quote(game) + " -o " + Quote(tmp.Path() / "full"));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("not empty"), std::string::npos) << r.output;
+}
+
+TEST(Command, BuildForDebuggingMarksOnlyThatBuild) {
+  CTempDir tmp;
+  const std::string pack = Bin("quillon-pack");
+  fs::path plain = tmp.Path() / "plain.qlg", debug = tmp.Path() / "debug.qlg";
+  ASSERT_EQ(RunCommand(pack + " build " + Example() + " -o " + Quote(plain)).status, 0);
+  RRun r = RunCommand(pack + " build " + Example() + " -o " + Quote(debug) + " --debug");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(ReadText(plain), ReadText(debug));
+  for (const char* name : {"plain", "debug"}) {
+    fs::path folder = tmp.Path() / (std::string(name) + "_project");
+    ASSERT_EQ(RunCommand(pack + " unpack " + Quote(tmp.Path() / (std::string(name) + ".qlg")) + " -o " +
+                         Quote(folder)).status, 0);
+    bool marked = ReadText(folder / "game.json").find("\"debug_mode\": true") != std::string::npos;
+    EXPECT_EQ(marked, std::string(name) == "debug") << name;
+  }
 }
 
 TEST(Command, CheckCleanProjectSaysNothing) {

@@ -21,7 +21,7 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 const char kUsage[] =
-    "usage: quillon-pack build DIR -o GAME.qlg\n"
+    "usage: quillon-pack build DIR -o GAME.qlg [--debug]\n"
     "       quillon-pack unpack GAME.qlg -o DIR\n"
     "       quillon-pack bind GAME.qlg -o GAME [--runner PATH]\n"
     "       quillon-pack check DIR\n"
@@ -31,6 +31,7 @@ struct RArgs {
   std::vector<std::string> positional;
   std::string output;
   std::string runner;
+  bool debug = false;  // the game runs in debug mode, whatever the project says
   bool ok = true;
 };
 
@@ -39,6 +40,7 @@ RArgs ParseArgs(int argc, char** argv, int first) {
   for (int i = first; i < argc; ++i) {
     std::string arg = argv[i];
     if ((arg == "-o" || arg == "--runner") && i + 1 < argc) (arg == "-o" ? a.output : a.runner) = argv[++i];
+    else if (arg == "--debug") a.debug = true;
     else if (!arg.empty() && arg[0] == '-') a.ok = false;
     else a.positional.push_back(arg);
   }
@@ -78,6 +80,7 @@ int Build(const RArgs& a) {
   if (a.positional.size() != 1 || a.output.empty()) return -1;
   CGameData game;
   BuildProject(a.positional[0], game);
+  if (a.debug) game.g_debugmode = true;
   CStream block;
   game.WriteBlock(block);
   WriteFileBytes(a.output, block.s_data);
@@ -135,6 +138,7 @@ int PackMain(int argc, char** argv) {
   try {
     if (!args.ok) result = -1;
     else if (command == "build") result = Build(args);
+    else if (args.debug) result = -1;  // only a build marks a game for debugging
     else if (command == "unpack") result = Unpack(args);
     else if (command == "bind") result = Bind(args);
     else if (command == "check") result = Check(args);
