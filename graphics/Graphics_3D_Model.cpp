@@ -12,7 +12,9 @@
 #include "platform/Platform_File.h"
 
 namespace {
-std::vector<std::unique_ptr<C3D_Model>> g_models;
+// Never destroyed: models left at exit would otherwise release their
+// buffers through a device that may already be gone.
+std::vector<std::unique_ptr<C3D_Model>>& g_models = *new std::vector<std::unique_ptr<C3D_Model>>;
 
 constexpr int kModelVersion = 100;
 
