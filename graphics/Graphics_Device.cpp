@@ -880,13 +880,6 @@ void CGraphicsDevice::Set3DMode(bool on, bool perspective) {
   if (d_created) ApplyDepthState();
 }
 
-void CGraphicsDevice::RestoreTextureAddressing() {
-  if (!d_created || d_wrap == d_settings.textureRepeat) return;
-  Flush();
-  d_wrap = d_settings.textureRepeat;
-  ApplySampler();
-}
-
 void CGraphicsDevice::ClampTextureAddressing() {
   if (!d_created || !d_wrap) return;
   Flush();

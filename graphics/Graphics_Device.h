@@ -135,8 +135,6 @@ class CGraphicsDevice {
   // Global ambient light (0..1 per channel) and the lights that are on.
   void SetAmbient(float r, float g, float b);
   void SetLights(const RLight* lights, int count);
-  // Puts the texture addressing back to the saved repeat setting.
-  void RestoreTextureAddressing();
   // Textured rectangles clamp the texture without touching the saved setting.
   void ClampTextureAddressing();
 

@@ -1,5 +1,7 @@
 // 3D mode switches, depth, the world transformation and its stack, and the
 // primitive builder's limits.
+#include <cmath>
+
 #include <glm/vec4.hpp>
 
 #include "graphics/GraphicsRecorder.h"
@@ -122,6 +124,19 @@ TEST_F(D3DTest, PrimitiveKeepsThe32001FirstVerticesAndMarksOwnColours) {
   Call("d3d_primitive_end", {});
   EXPECT_EQ(rec.m_NumPointVerts, 32002);
   D3DSetRecorder(nullptr);
+
+  // Drawn at once, a fan of the most vertices fills what it covers.
+  DrawSetColour(0x00FF00);
+  Call("d3d_primitive_begin", {6.0});
+  Call("d3d_vertex", {48.0, 32.0, 0.0});
+  for (int i = 0; i <= 32001; ++i) {
+    double t = 2 * M_PI * i / 32000;
+    Call("d3d_vertex", {48 + 40 * std::cos(t), 32 + 40 * std::sin(t), 0.0});
+  }
+  Call("d3d_primitive_end", {});
+  TBitmap32 f = Frame();
+  EXPECT_TRUE(Near(f.GetPixel(48, 10), TColor32{0, 255, 0, 255})) << Show(f.GetPixel(48, 10));
+  EXPECT_TRUE(Near(f.GetPixel(2, 2), TColor32{0x40, 0x20, 0x10, 255})) << Show(f.GetPixel(2, 2));
 }
 
 TEST_F(D3DTest, RecorderTurnsStripsFansAndLineStripsIntoLists) {
