@@ -14,8 +14,6 @@
 #include "graphics/Graphics_Util.h"
 
 namespace {
-bool g_mode = false, g_perspective = false;
-
 std::vector<glm::mat4> g_stack;  // saved world matrices, the top last
 
 struct RLightDef {
@@ -97,24 +95,21 @@ void BottomFan(double cx, double cy, double rx, double ry, double z1, int steps,
 
 // ---- mode ----
 
-bool D3DMode() { return g_mode; }
-bool D3DPerspective() { return g_perspective; }
+// The mode and the perspective flag live in the device, which reads them
+// for hidden-surface removal and the projection.
+bool D3DMode() { return Device().Mode3D(); }
+bool D3DPerspective() { return Device().Perspective(); }
 
 void D3DSetMode(bool on) {
-  if (on == g_mode) return;
-  g_mode = on;
-  g_perspective = on;
-  Device().Set3DMode(g_mode, g_perspective);
+  if (on == D3DMode()) return;
+  Device().Set3DMode(on, on);
   Device().SetHiddenSurface(on);
 }
 
-void D3DSetPerspective(bool on) {
-  g_perspective = on;
-  Device().Set3DMode(g_mode, g_perspective);
-}
+void D3DSetPerspective(bool on) { Device().Set3DMode(D3DMode(), on); }
 
 void D3DSetDepth(double depth) {
-  SetCurrentDepth(g_mode ? std::clamp(depth, -16000.0, 16000.0) : 0.0);
+  SetCurrentDepth(D3DMode() ? std::clamp(depth, -16000.0, 16000.0) : 0.0);
 }
 
 // ---- projections ----
