@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "tests/graphics3d/D3D_Fixture.h"
 
@@ -164,4 +165,47 @@ TEST_F(D3DTest, ModelIsRecordedOnceAndRecolouredByDrawingColour) {
   before = Device().UploadedBytes();
   Call("d3d_model_draw", {own * 1.0, 0.0, 0.0, 0.0, -1.0});
   EXPECT_EQ(Device().UploadedBytes(), before);
+}
+
+TEST_F(D3DTest, ModelStepFunctionsStoreTheirArgumentsInOrder) {
+  int m = static_cast<int>(CallReal("d3d_model_create", {}));
+  // Arguments after the id are 1, 2, 3, ...; a colour argument is 7.6 and is
+  // stored rounded.
+  struct RCase { const char* name; int kind; int args; int colourAt; };
+  const RCase cases[] = {
+      {"d3d_model_primitive_begin", 0, 1, -1},
+      {"d3d_model_primitive_end", 1, 0, -1},
+      {"d3d_model_vertex", 2, 3, -1},
+      {"d3d_model_vertex_color", 3, 5, 3},
+      {"d3d_model_vertex_texture", 4, 5, -1},
+      {"d3d_model_vertex_texture_color", 5, 7, 5},
+      {"d3d_model_vertex_normal", 6, 6, -1},
+      {"d3d_model_vertex_normal_color", 7, 8, 6},
+      {"d3d_model_vertex_normal_texture", 8, 8, -1},
+      {"d3d_model_vertex_normal_texture_color", 9, 10, 8},
+      {"d3d_model_block", 10, 8, -1},
+      {"d3d_model_cylinder", 11, 10, -1},
+      {"d3d_model_cone", 12, 10, -1},
+      {"d3d_model_ellipsoid", 13, 9, -1},
+      {"d3d_model_wall", 14, 8, -1},
+      {"d3d_model_floor", 15, 8, -1},
+  };
+  for (const RCase& c : cases) {
+    Call("d3d_model_clear", {m * 1.0});
+    std::vector<RValue> args{RValue(m * 1.0)};
+    for (int i = 0; i < c.args; ++i) args.emplace_back(i == c.colourAt ? 7.6 : i + 1.0);
+    int index = FunctionFindBuiltin(U16(c.name));
+    ASSERT_GE(index, 0) << c.name;
+    const RFunction& f = FunctionTable()[index];
+    ASSERT_EQ(f.f_argnumb, c.args + 1) << c.name;
+    RValue result;
+    f.f_routine(nullptr, nullptr, static_cast<int>(args.size()), args.data(), result);
+    const C3D_Model* model = ModelGet(m);
+    ASSERT_EQ(model->i_numb, 1) << c.name;
+    EXPECT_EQ(model->i_val[0].kind, c.kind) << c.name;
+    for (int i = 0; i < 10; ++i) {
+      double want = i >= c.args ? 0 : i == c.colourAt ? 8 : i + 1;
+      EXPECT_EQ(model->i_val[0].val[i], want) << c.name << " value " << i;
+    }
+  }
 }

@@ -186,3 +186,25 @@ TEST_F(D3DTest, ProjectionWithoutDepthRangeDrawsNothing) {
   TBitmap32 f = Frame();
   for (TColor32 c : f.s_data) ASSERT_TRUE(Near(c, TColor32{0x40, 0x20, 0x10, 255})) << Show(c);
 }
+
+TEST_F(D3DTest, PerspectiveProjectionFillsTheViewAtDepthZero) {
+  Call("d3d_start", {});
+  Call("d3d_set_projection_perspective", {0.0, 0.0, W * 1.0, H * 1.0, 0.0});
+  // At depth 0 the room rectangle fills the view exactly; farther away the
+  // same rectangle looks smaller, around the view's centre.
+  DrawSetColour(0x0000FF);
+  Call("d3d_set_depth", {W * 1.0});
+  DrawRectangle(0, 0, W, H, false);
+  TBitmap32 f = Frame();
+  EXPECT_TRUE(Near(f.GetPixel(1, 1), TColor32{0x40, 0x20, 0x10, 255})) << Show(f.GetPixel(1, 1));
+  EXPECT_TRUE(Near(f.GetPixel(W / 2, H / 2), TColor32{0, 0, 255, 255})) << Show(f.GetPixel(W / 2, H / 2));
+  // Twice as far from the eye (which is W before the plane): half the size.
+  EXPECT_TRUE(Near(f.GetPixel(W / 4 + 1, H / 4 + 1), TColor32{0, 0, 255, 255})) << Show(f.GetPixel(W / 4 + 1, H / 4 + 1));
+  EXPECT_TRUE(Near(f.GetPixel(W / 4 - 2, H / 4 - 2), TColor32{0x40, 0x20, 0x10, 255}));
+  ClearTarget(0x402010, 1);
+  Call("d3d_set_depth", {0.0});
+  DrawRectangle(0, 0, W, H, false);
+  f = Frame();
+  EXPECT_TRUE(Near(f.GetPixel(0, 0), TColor32{0, 0, 255, 255})) << Show(f.GetPixel(0, 0));
+  EXPECT_TRUE(Near(f.GetPixel(W - 1, H - 1), TColor32{0, 0, 255, 255})) << Show(f.GetPixel(W - 1, H - 1));
+}
