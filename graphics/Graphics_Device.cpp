@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <glm/matrix.hpp>
 
 #include "graphics/Graphics_Display.h"
 #include "graphics/Graphics_Texture.h"
@@ -30,6 +32,9 @@ const char* VERTEX_SHADER = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec4 a_colour;
 layout(location = 2) in vec2 a_uv;
+// 2D vertices have no normal: the attribute then reads (0, 0, 0), which
+// lighting leaves with the ambient light alone.
+layout(location = 3) in vec3 a_normal;
 uniform mat4 u_mvp;
 uniform mat4 u_modelview;
 uniform vec2 u_pixel;
@@ -44,6 +49,38 @@ out vec2 v_uv;
 #if FOG
 out float v_depth;
 #endif
+#if LIGHTING
+uniform mat4 u_world;
+uniform mat3 u_normalMatrix;
+uniform vec3 u_ambient;
+uniform int u_lightCount;
+uniform vec4 u_lightVec[8];   // w 0: direction towards the light; w 1: position
+uniform vec3 u_lightColour[8];
+uniform vec2 u_lightRange[8]; // range, linear attenuation
+
+// The fixed lighting of the game's device: the vertex colour is the diffuse
+// colour, the material's ambient is white, and nothing is specular.
+vec4 Lit(vec4 colour) {
+  vec3 wp = (u_world * vec4(a_pos, 1.0)).xyz;
+  vec3 n = u_normalMatrix * a_normal;
+  float len = length(n);
+  n = len > 0.0 ? n / len : vec3(0.0);
+  vec3 sum = vec3(0.0);
+  for (int i = 0; i < u_lightCount; ++i) {
+    vec3 L = u_lightVec[i].xyz;
+    float att = 1.0;
+    if (u_lightVec[i].w != 0.0) {
+      vec3 d = u_lightVec[i].xyz - wp;
+      float dist = length(d);
+      if (dist > u_lightRange[i].x) continue;
+      L = dist > 0.0 ? d / dist : vec3(0.0);
+      att = 1.0 / (1.0 + u_lightRange[i].y * dist);
+    }
+    sum += att * max(dot(n, L), 0.0) * u_lightColour[i];
+  }
+  return vec4(clamp(u_ambient + sum * colour.rgb, 0.0, 1.0), colour.a);
+}
+#endif
 void main() {
   vec4 p = u_mvp * vec4(a_pos, 1.0);
   // Rows are stored from the top, as the game sees them, so that edges that
@@ -54,7 +91,11 @@ void main() {
   // Its depth range is 0..1; ours is -1..1.
   p.z = 2.0 * p.z - p.w;
   gl_Position = p;
+#if LIGHTING
+  v_colour = Lit(a_colour);
+#else
   v_colour = a_colour;
+#endif
 #if TEXTURED
   v_uv = a_uv;
 #endif
@@ -107,8 +148,8 @@ void main() {
 // The text before a shader's body: version and the variant's flags.
 std::string VariantHeader(unsigned key) {
   std::string h = "#version 330 core\n";
-  const char* names[] = {"TEXTURED", "MODULATE", "SMOOTH", "ALPHA_TEST", "FOG"};
-  for (unsigned bit = 0; bit < 5; ++bit)
+  const char* names[] = {"TEXTURED", "MODULATE", "SMOOTH", "ALPHA_TEST", "FOG", "LIGHTING"};
+  for (unsigned bit = 0; bit < 6; ++bit)
     h += std::string("#define ") + names[bit] + ((key >> bit & 1) ? " 1\n" : " 0\n");
   return h;
 }
@@ -131,6 +172,22 @@ GLenum BlendFactor(int factor, bool source) {
     // Values outside the set fall back to the device's own defaults.
     default: return source ? GL_ONE : GL_ZERO;
   }
+}
+
+// Attribute layout of R3DVertex for the buffer bound to GL_ARRAY_BUFFER.
+void Point3DAttributes() {
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(R3DVertex),
+                        reinterpret_cast<void*>(offsetof(R3DVertex, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(R3DVertex),
+                        reinterpret_cast<void*>(offsetof(R3DVertex, colour)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(R3DVertex),
+                        reinterpret_cast<void*>(offsetof(R3DVertex, u)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(R3DVertex),
+                        reinterpret_cast<void*>(offsetof(R3DVertex, nx)));
 }
 
 GLuint Compile(GLenum type, const std::string& header, const char* body) {
@@ -237,6 +294,13 @@ CGraphicsDevice::RProgram* CGraphicsDevice::Program(unsigned key) {
   p.u_pixel = glGetUniformLocation(p.name, "u_pixel");
   p.u_fogColour = glGetUniformLocation(p.name, "u_fogColour");
   p.u_fogRange = glGetUniformLocation(p.name, "u_fogRange");
+  p.u_world = glGetUniformLocation(p.name, "u_world");
+  p.u_normalMatrix = glGetUniformLocation(p.name, "u_normalMatrix");
+  p.u_ambient = glGetUniformLocation(p.name, "u_ambient");
+  p.u_lightCount = glGetUniformLocation(p.name, "u_lightCount");
+  p.u_lightVec = glGetUniformLocation(p.name, "u_lightVec");
+  p.u_lightColour = glGetUniformLocation(p.name, "u_lightColour");
+  p.u_lightRange = glGetUniformLocation(p.name, "u_lightRange");
   p.stamp = 0;
   return &p;
 }
@@ -255,6 +319,7 @@ unsigned CGraphicsDevice::ShadeKey() const {
   if (d_settings.smoothShading) key |= SHADE_SMOOTH;
   if (d_3d && d_settings.hiddenSurface) key |= SHADE_ALPHA_TEST;
   if (d_settings.fog) key |= SHADE_FOG;
+  if (d_settings.lighting) key |= SHADE_LIGHTING;
   return key;
 }
 
@@ -273,6 +338,16 @@ bool CGraphicsDevice::UseProgram(unsigned key) {
     glUniform2f(p->u_pixel, d_pixel[0], d_pixel[1]);
     glUniform3f(p->u_fogColour, d_fogColour[0], d_fogColour[1], d_fogColour[2]);
     glUniform2f(p->u_fogRange, d_fogRange[0], d_fogRange[1]);
+    if (p->u_world >= 0) {
+      glUniformMatrix4fv(p->u_world, 1, GL_FALSE, glm::value_ptr(d_world));
+      glm::mat3 normal(d_worldNormal);
+      glUniformMatrix3fv(p->u_normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+      glUniform3fv(p->u_ambient, 1, d_ambient);
+      glUniform1i(p->u_lightCount, d_lightCount);
+      glUniform4fv(p->u_lightVec, MAX_ACTIVE_LIGHTS, d_lightVec);
+      glUniform3fv(p->u_lightColour, MAX_ACTIVE_LIGHTS, d_lightColour);
+      glUniform2fv(p->u_lightRange, MAX_ACTIVE_LIGHTS, d_lightRange);
+    }
     p->stamp = d_uniformStamp;
   }
   return true;
@@ -301,6 +376,15 @@ bool CGraphicsDevice::BuildShader() {
                         reinterpret_cast<void*>(offsetof(RVertex, colour)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(RVertex), reinterpret_cast<void*>(offsetof(RVertex, u)));
+  glVertexAttrib3f(3, 0, 0, 0);
+
+  glGenVertexArrays(1, &d_vao3);
+  glBindVertexArray(d_vao3);
+  glBindBuffer(GL_ARRAY_BUFFER, d_vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d_ibo);
+  Point3DAttributes();
+  glGenVertexArrays(1, &d_vaoKept);
+  glBindVertexArray(d_vao);
   glGenSamplers(1, &d_sampler);
   glBindSampler(0, d_sampler);
   return true;
@@ -406,8 +490,10 @@ bool CGraphicsDevice::ResetDevice() {
 void CGraphicsDevice::ReleaseDevice() {
   if (!d_created) return;
   d_batch.clear();
+  d_batch3.clear();
   d_indices.clear();
   d_target = 0;
+  ++d_generation;
   DropTargets();
   ForgetTextures();
   DestroyScreenBuffer();
@@ -415,8 +501,10 @@ void CGraphicsDevice::ReleaseDevice() {
   if (d_vbo) glDeleteBuffers(1, &d_vbo);
   if (d_ibo) glDeleteBuffers(1, &d_ibo);
   if (d_vao) glDeleteVertexArrays(1, &d_vao);
+  if (d_vao3) glDeleteVertexArrays(1, &d_vao3);
+  if (d_vaoKept) glDeleteVertexArrays(1, &d_vaoKept);
   DropPrograms();
-  d_sampler = d_vbo = d_ibo = d_vao = 0;
+  d_sampler = d_vbo = d_ibo = d_vao = d_vao3 = d_vaoKept = 0;
   PlatformWindow().DestroyGLContext();
   d_created = false;
 }
@@ -505,6 +593,10 @@ void CGraphicsDevice::SetViewport(int x, int y, int width, int height) {
 }
 
 void CGraphicsDevice::SetProjection(double x, double y, double w, double h, double angle) {
+  SetProjectionKind(x, y, w, h, angle, d_3d && d_perspective);
+}
+
+void CGraphicsDevice::SetProjectionKind(double x, double y, double w, double h, double angle, bool perspective) {
   if (!d_created) return;
   Flush();
   float fx = static_cast<float>(x), fy = static_cast<float>(y);
@@ -514,7 +606,7 @@ void CGraphicsDevice::SetProjection(double x, double y, double w, double h, doub
   glm::vec3 target(fx + fw / 2, fy + fh / 2, 0.0f);
   const float zn = 1.0f, zf = 32000.0f;
   glm::mat4 p(0.0f);
-  if (d_3d && d_perspective) {
+  if (perspective) {
     glm::vec3 eye(target.x, target.y, -fw);
     d_view = glm::lookAtLH(eye, target, up);
     // A perspective of width 1 and height h / w at distance 1 from an eye w
@@ -546,9 +638,58 @@ void CGraphicsDevice::SetWorld(const glm::mat4& world) {
   UpdateMatrices();
 }
 
+void CGraphicsDevice::SetView(const glm::mat4& view) {
+  if (d_created) Flush();
+  d_view = view;
+  UpdateMatrices();
+}
+
+void CGraphicsDevice::SetProjectionMatrix(const glm::mat4& projection) {
+  if (d_created) Flush();
+  d_proj = projection;
+  UpdateMatrices();
+}
+
 void CGraphicsDevice::UpdateMatrices() {
   d_modelview = d_view * d_world;
   d_mvp = d_proj * d_modelview;
+  // Normals turn with the world; a flattening world leaves them without a
+  // direction, so they light as if they had none.
+  glm::mat3 w(d_world);
+  float det = glm::determinant(w);
+  d_worldNormal = std::isfinite(det) && det != 0 ? glm::mat4(glm::transpose(glm::inverse(w))) : glm::mat4(0.0f);
+  ++d_uniformStamp;
+}
+
+void CGraphicsDevice::SetAmbient(float r, float g, float b) {
+  if (d_created) Flush();
+  d_ambient[0] = r;
+  d_ambient[1] = g;
+  d_ambient[2] = b;
+  ++d_uniformStamp;
+}
+
+void CGraphicsDevice::SetLights(const RLight* lights, int count) {
+  if (d_created) Flush();
+  d_lightCount = std::clamp(count, 0, MAX_ACTIVE_LIGHTS);
+  for (int i = 0; i < d_lightCount; ++i) {
+    const RLight& l = lights[i];
+    float* v = d_lightVec + i * 4;
+    if (l.point) {
+      v[0] = l.vec[0];
+      v[1] = l.vec[1];
+      v[2] = l.vec[2];
+      v[3] = 1;
+    } else {
+      // Lighting wants the way towards the light.
+      float len = std::sqrt(l.vec[0] * l.vec[0] + l.vec[1] * l.vec[1] + l.vec[2] * l.vec[2]);
+      for (int k = 0; k < 3; ++k) v[k] = len > 0 ? -l.vec[k] / len : 0.0f;
+      v[3] = 0;
+    }
+    std::copy_n(l.colour, 3, d_lightColour + i * 3);
+    d_lightRange[i * 2] = l.range;
+    d_lightRange[i * 2 + 1] = l.att1;
+  }
   ++d_uniformStamp;
 }
 
@@ -764,6 +905,15 @@ void CGraphicsDevice::PerformDisplayReset() {
 }
 
 void CGraphicsDevice::Draw(int kind, const RVertex* v, int count, unsigned texture) {
+  Queue(kind, v, count, texture, false);
+}
+
+void CGraphicsDevice::Draw3D(int kind, const R3DVertex* v, int count, unsigned texture) {
+  Queue(kind, v, count, texture, true);
+}
+
+template <class TVertex>
+void CGraphicsDevice::Queue(int kind, const TVertex* v, int count, unsigned texture, bool is3D) {
   if (!d_created || count <= 0) return;
   GLenum mode;
   switch (kind) {
@@ -778,16 +928,22 @@ void CGraphicsDevice::Draw(int kind, const RVertex* v, int count, unsigned textu
     case PRIM_TRIANGLESTRIP: case PRIM_TRIANGLEFAN: needed = n >= 3 ? (n - 2) * 3 : 0; break;
     default: break;
   }
-  if (static_cast<int>(mode) != d_batchMode || texture != d_batchTexture ||
-      d_batch.size() + n > BATCH_VERTICES || d_indices.size() + needed > BATCH_INDICES) {
+  size_t queued = d_batchIs3D ? d_batch3.size() : d_batch.size();
+  if (static_cast<int>(mode) != d_batchMode || texture != d_batchTexture || is3D != d_batchIs3D ||
+      queued + n > BATCH_VERTICES || d_indices.size() + needed > BATCH_INDICES) {
     Flush();
     d_batchMode = static_cast<int>(mode);
     d_batchTexture = texture;
+    d_batchIs3D = is3D;
+    queued = 0;
   }
   // Strips and fans become indexed lists so that neighbouring draws can
   // share a call; each vertex is sent once, however many triangles use it.
-  uint32_t base = static_cast<uint32_t>(d_batch.size());
-  d_batch.insert(d_batch.end(), v, v + count);
+  uint32_t base = static_cast<uint32_t>(queued);
+  if constexpr (std::is_same_v<TVertex, R3DVertex>)
+    d_batch3.insert(d_batch3.end(), v, v + count);
+  else
+    d_batch.insert(d_batch.end(), v, v + count);
   auto index = [&](int i) { d_indices.push_back(base + static_cast<uint32_t>(i)); };
   switch (kind) {
     case PRIM_POINTLIST:
@@ -827,15 +983,19 @@ void CGraphicsDevice::Draw(int kind, const RVertex* v, int count, unsigned textu
 void CGraphicsDevice::Flush() {
   if (d_indices.empty()) {
     d_batch.clear();
+    d_batch3.clear();
     return;
   }
   // Fresh storage each time, so the driver never waits for the drawing of
   // the previous batch.
+  glBindVertexArray(d_batchIs3D ? d_vao3 : d_vao);
   glBindBuffer(GL_ARRAY_BUFFER, d_vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d_batch.size() * sizeof(RVertex)), d_batch.data(),
-               GL_STREAM_DRAW);
+  size_t bytes = d_batchIs3D ? d_batch3.size() * sizeof(R3DVertex) : d_batch.size() * sizeof(RVertex);
+  const void* data = d_batchIs3D ? static_cast<const void*>(d_batch3.data()) : d_batch.data();
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d_indices.size() * sizeof(uint32_t)),
                d_indices.data(), GL_STREAM_DRAW);
+  d_uploaded += bytes + d_indices.size() * sizeof(uint32_t);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, d_batchTexture);
   if (UseProgram(ShadeKey()))
@@ -843,7 +1003,52 @@ void CGraphicsDevice::Flush() {
                    nullptr);
   ++d_drawCalls;
   d_batch.clear();
+  d_batch3.clear();
   d_indices.clear();
+}
+
+unsigned CGraphicsDevice::CreateVertexBuffer(const R3DVertex* vertices, size_t count) {
+  if (!d_created || count == 0) return 0;
+  Flush();
+  GLuint buffer = 0;
+  glGenBuffers(1, &buffer);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  while (glGetError() != GL_NO_ERROR) {}
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(R3DVertex)), vertices, GL_STATIC_DRAW);
+  if (glGetError() != GL_NO_ERROR) {
+    glDeleteBuffers(1, &buffer);
+    return 0;
+  }
+  d_uploaded += count * sizeof(R3DVertex);
+  return buffer;
+}
+
+void CGraphicsDevice::DeleteVertexBuffer(unsigned buffer) {
+  if (!d_created || buffer == 0) return;
+  Flush();
+  glDeleteBuffers(1, &buffer);
+}
+
+void CGraphicsDevice::DrawVertexBuffer(int kind, unsigned buffer, int count, unsigned texture) {
+  if (!d_created || buffer == 0 || count <= 0) return;
+  GLenum mode;
+  switch (kind) {
+    case PRIM_POINTLIST: mode = GL_POINTS; break;
+    case PRIM_LINELIST: mode = GL_LINES; break;
+    case PRIM_TRIANGLELIST: mode = GL_TRIANGLES; break;
+    default: return;
+  }
+  Flush();
+  glBindVertexArray(d_vaoKept);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  Point3DAttributes();
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  d_batchTexture = texture;  // the variant follows the texture of this draw
+  if (UseProgram(ShadeKey())) glDrawArrays(mode, 0, count);
+  ++d_drawCalls;
+  d_batchTexture = 0;
+  d_batchMode = 0;
 }
 
 void CGraphicsDevice::Clear(uint32_t colour, bool depth) {

@@ -39,6 +39,28 @@ struct RVertex {
 };
 static_assert(sizeof(RVertex) == 24);
 
+// A vertex of 3D drawing: position, normal, colour 0xAARRGGBB, texture
+// coordinate. A vertex given without a normal has (0, 0, 0).
+struct R3DVertex {
+  float x = 0, y = 0, z = 0;
+  float nx = 0, ny = 0, nz = 0;
+  uint32_t colour = 0xFFFFFFFF;
+  float u = 0, v = 0;
+};
+static_assert(sizeof(R3DVertex) == 36);
+
+// One light as lighting sees it. Directional lights shine along `vec`; point
+// lights sit at `vec` and reach `range`, weakened by 1 / (1 + att1 x distance).
+struct RLight {
+  bool point = false;
+  float vec[3] = {0, 0, 1};
+  float colour[3] = {1, 1, 1};  // 0..1 per channel
+  float range = 0, att1 = 0;
+};
+
+// Most lights that light one vertex at a time.
+constexpr int MAX_ACTIVE_LIGHTS = 8;
+
 struct RRenderSettings {
   bool culling = false;
   int srcBlend = BLEND_SRCALPHA;
@@ -72,8 +94,16 @@ class CGraphicsDevice {
   void GetDrawSize(int& width, int& height) const { width = d_drawW; height = d_drawH; }
   void SetViewport(int x, int y, int width, int height);
   void SetProjection(double x, double y, double w, double h, double angle);
+  // The same with the projection branch chosen by the caller: perspective
+  // (eye at z -w) or the normal orthographic one.
+  void SetProjectionKind(double x, double y, double w, double h, double angle, bool perspective);
   // World transform of 3D drawing; identity for 2D.
   void SetWorld(const glm::mat4& world);
+  const glm::mat4& World() const { return d_world; }
+  // View and projection matrices given whole (column vectors, the game's
+  // depth range 0..1).
+  void SetView(const glm::mat4& view);
+  void SetProjectionMatrix(const glm::mat4& projection);
   const glm::mat4& View() const { return d_view; }
   const glm::mat4& Projection() const { return d_proj; }
 
@@ -101,6 +131,10 @@ class CGraphicsDevice {
   // hidden-surface removal and the projection work.
   void Set3DMode(bool on, bool perspective);
   bool Mode3D() const { return d_3d; }
+  bool Perspective() const { return d_perspective; }
+  // Global ambient light (0..1 per channel) and the lights that are on.
+  void SetAmbient(float r, float g, float b);
+  void SetLights(const RLight* lights, int count);
   // Textured rectangles clamp the texture without touching the saved setting.
   void ClampTextureAddressing();
 
@@ -118,6 +152,21 @@ class CGraphicsDevice {
 
   // Queues a primitive of the given kind; texture is a GL texture name or 0.
   void Draw(int kind, const RVertex* vertices, int count, unsigned texture);
+  void Draw3D(int kind, const R3DVertex* vertices, int count, unsigned texture);
+  // Vertex buffers kept on the GPU (3D models). Create returns 0 on failure.
+  unsigned CreateVertexBuffer(const R3DVertex* vertices, size_t count);
+  void DeleteVertexBuffer(unsigned buffer);
+  // Draws count vertices of a kept buffer as a list: points, lines or
+  // triangles (PRIM_POINTLIST, PRIM_LINELIST, PRIM_TRIANGLELIST).
+  void DrawVertexBuffer(int kind, unsigned buffer, int count, unsigned texture);
+  // Most primitives of one draw; model buffers hold at most three times this.
+  int MaxPrimitiveCount() const { return 0xFFFFF; }
+  // Bumped whenever GL objects are lost with the context, so that holders of
+  // kept buffers know to build them again.
+  unsigned Generation() const { return d_generation; }
+  // Bytes of vertices and indices sent to the GPU since the device was made.
+  uint64_t UploadedBytes() const { return d_uploaded; }
+
   // Clears the current viewport: colour 0xAARRGGBB, depth 1.
   void Clear(uint32_t colour, bool depth = true);
   // Clears only the depth buffer of the current viewport (to 1).
@@ -155,12 +204,14 @@ class CGraphicsDevice {
   // Shader variants, by the flags that select them.
   enum : unsigned {
     SHADE_TEXTURED = 1, SHADE_MODULATE = 2, SHADE_SMOOTH = 4, SHADE_ALPHA_TEST = 8, SHADE_FOG = 16,
-    SHADE_VARIANTS = 32
+    SHADE_LIGHTING = 32, SHADE_VARIANTS = 64
   };
   struct RProgram {
     unsigned name = 0;
     bool failed = false;
     int u_mvp = -1, u_modelview = -1, u_pixel = -1, u_fogColour = -1, u_fogRange = -1;
+    int u_world = -1, u_normalMatrix = -1, u_ambient = -1, u_lightCount = -1, u_lightVec = -1,
+        u_lightColour = -1, u_lightRange = -1;
     unsigned stamp = 0;  // d_uniformStamp when its uniforms were last set
   };
   bool BuildShader();
@@ -176,6 +227,9 @@ class CGraphicsDevice {
   void ApplyCulling();
   void ApplyFog();
   void UpdateMatrices();
+  // Queues a primitive of either vertex format (3D: R3DVertex).
+  template <class TVertex>
+  void Queue(int kind, const TVertex* v, int count, unsigned texture, bool is3D);
   void Present(bool endFrame);
   void ResolveScreen();
   void BindTarget();
@@ -198,11 +252,20 @@ class CGraphicsDevice {
   unsigned d_fbo = 0, d_colour = 0, d_depth = 0;          // where drawing goes
   unsigned d_resolveFbo = 0, d_resolveColour = 0;         // single-sample copy when anti-aliased
   unsigned d_vao = 0, d_vbo = 0, d_ibo = 0, d_sampler = 0;
+  unsigned d_vao3 = 0;       // the same buffers read as 3D vertices
+  unsigned d_vaoKept = 0;    // pointed at a kept buffer for each draw
+  unsigned d_generation = 0;
+  uint64_t d_uploaded = 0;
   RProgram d_programs[SHADE_VARIANTS];
   RProgram* d_programInUse = nullptr;
   // Uniform values shared by all variants; the stamp grows with every change.
   glm::mat4 d_mvp{1.0f}, d_modelview{1.0f};
   float d_pixel[2] = {0, 0}, d_fogColour[3] = {0, 0, 0}, d_fogRange[2] = {0, 1};
+  float d_ambient[3] = {0, 0, 0};
+  int d_lightCount = 0;
+  float d_lightVec[MAX_ACTIVE_LIGHTS * 4] = {}, d_lightColour[MAX_ACTIVE_LIGHTS * 3] = {},
+        d_lightRange[MAX_ACTIVE_LIGHTS * 2] = {};
+  glm::mat4 d_worldNormal{1.0f};  // the world's inverse transpose, for normals
   unsigned d_uniformStamp = 1;
 
   struct RTarget { unsigned fbo = 0, depth = 0; };
@@ -211,6 +274,8 @@ class CGraphicsDevice {
 
   // batch
   std::vector<RVertex> d_batch;
+  std::vector<R3DVertex> d_batch3;
+  bool d_batchIs3D = false;
   std::vector<uint32_t> d_indices;
   int d_batchMode = 0;  // GL primitive mode of the batch
   unsigned d_batchTexture = 0;

@@ -6,6 +6,7 @@
 #include "effects/Function_Motion.h"
 #include "effects/Function_Particles.h"
 #include "extensions/Extension_Main.h"
+#include "graphics/Function_3D.h"
 #include "graphics/Function_Graphics.h"
 #include "graphics/Function_Resource.h"
 #include "graphics/Graphics_Functions.h"
@@ -62,6 +63,7 @@ constexpr void (*kLibraries[])() = {
     RegisterTimeLineResourceFunctions,   // world
     RegisterObjectResourceFunctions,     // world
     RegisterRoomResourceFunctions,       // world
+    Register3DFunctions,                 // graphics: 3D mode, lights, transformations, models
 };
 
 }  // namespace
