@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "data/Data_LineEnds.h"
 #include "data/Data_Text.h"
 #include "dialogs/Dialog_Answer.h"
 #include "dialogs/Dialog_Gui.h"
@@ -64,18 +65,16 @@ bool TErrorForm::Show(const std::u16string& message, bool allowignore) {
     // Without a person the game goes on: the headless runs that play games
     // (tests, tools) must see every error and still finish.
     if (!answered) abort = !allowignore;
-    // The message as it is, one per error: the runner's standard error is
-    // what headless game runs are checked against.
-    std::fprintf(stderr, "%s\n", Utf16ToUtf8(message).c_str());
+    // One message per error, with the terminal's line ends: the runner's
+    // standard error is what headless game runs are checked against.
+    std::fprintf(stderr, "%s\n", TextWithPlatformLineEnds(message).c_str());
     std::fflush(stderr);
     ClearInput();
     return abort;
   }
   if (!GuiInteractive()) {
     // No game window to draw in (errors while loading): the desktop's box.
-    std::string text = Utf16ToUtf8(message);
-    for (char& c : text)
-      if (c == '\r') c = '\n';
+    std::string text = TextWithPlatformLineEnds(message);
     int pressed = allowignore ? PlatformErrorBox("Error Messages", text, {"Abort", "Ignore"})
                               : PlatformErrorBox("Error Messages", text, {"Abort"});
     return !(allowignore && pressed == 1);

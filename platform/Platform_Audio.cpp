@@ -6,6 +6,8 @@
 #include <AL/alext.h>
 #include <AL/efx.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -93,6 +95,23 @@ bool OpenLoopback(int rate) {
   return true;
 }
 
+void SayNothing(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card, OpenAL and the ALSA library explain on stderr, line by
+// line, every output they tried; the player gets the game's own message
+// instead. Whoever wants the libraries' account sets ALSOFT_LOGLEVEL, which
+// then leaves both as they are. ALSA is opened here only to give it a silent
+// error handler; OpenAL opens the same library later and keeps the handler.
+void QuietSoundLibraries() {
+  if (std::getenv("ALSOFT_LOGLEVEL")) return;  // set by a person, or by an earlier call
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (!alsa) return;
+  using THandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  auto set = reinterpret_cast<int (*)(THandler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set) set(SayNothing);
+}
+
 bool OpenDevice() {
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) return false;
@@ -166,6 +185,7 @@ bool AudioOpen(TAudioMode mode, int loopbackRate) {
   AudioClose();
   audio = RAudioState{};
   audio.started = std::chrono::steady_clock::now();
+  QuietSoundLibraries();  // before OpenAL reads its settings
   if (mode == TAudioMode::Loopback) return OpenLoopback(loopbackRate);
   TAudioDevice device = PlatformAudioDriver().d_device;
   // OpenAL Soft picks its back end from this variable when the first device opens.
@@ -190,6 +210,25 @@ void AudioClose() {
   }
   if (audio.device) alcCloseDevice(audio.device);
   audio = RAudioState{};
+}
+
+std::string AudioLibraryVersion() {
+  Guard guard(audioMutex);
+  if (audio.context) return alGetString(AL_VERSION);
+  if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return "(unknown)";
+  ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
+  if (!device) return "(unknown)";
+  std::vector<ALCint> attrs = ContextAttributes(true, 44100);
+  ALCcontext* context = alcCreateContext(device, attrs.data());
+  std::string version = "(unknown)";
+  if (context) {
+    alcMakeContextCurrent(context);
+    if (const ALchar* text = alGetString(AL_VERSION)) version = text;
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+  }
+  alcCloseDevice(device);
+  return version;
 }
 
 bool AudioIsOpen() {

@@ -12,6 +12,7 @@
 //   memory with AudioRender. Tests use this to look at what would be heard.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 enum class TAudioMode { Device, Loopback };
 
@@ -21,6 +22,9 @@ using TAudioId = uint32_t;  // 0 is never a valid voice, buffer or effect unit
 // False only when not even the silent mix can be created.
 bool AudioOpen(TAudioMode mode, int loopbackRate = 44100);
 void AudioClose();
+// The OpenAL library's own version text ("1.1 ALSOFT 1.23.0"), asked of a
+// device that plays nowhere, so it works without any sound hardware.
+std::string AudioLibraryVersion();
 bool AudioIsOpen();
 bool AudioIsSilent();  // running without an output device
 bool AudioIsLoopback();

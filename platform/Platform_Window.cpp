@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "data/Data_LineEnds.h"
 #include "data/Data_Text.h"
 #include "platform/Platform_Drivers.h"
 
@@ -73,7 +74,7 @@ void PlatformVideoQuit() {
 }
 
 void ShowFailureMessage(const std::u16string& text) {
-  std::string utf8 = Utf16ToUtf8(text);
+  std::string utf8 = TextWithPlatformLineEnds(text);
   std::fprintf(stderr, "%s\n", utf8.c_str());
   const char* driver = g_videoUp ? SDL_GetCurrentVideoDriver() : nullptr;
   bool headless = std::getenv("QUILLON_TEST") || !driver || g_virtualCursor;

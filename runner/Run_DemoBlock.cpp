@@ -2,18 +2,14 @@
 // which itself links the core library.
 #include "runner/Run_DemoBlock.h"
 
+#include "platform/Platform_Embed.h"
+
 #ifndef QUILLON_DEMO_BLOCK
 #error "QUILLON_DEMO_BLOCK names the packed demo block"
 #endif
 
-__asm__(".pushsection .rodata\n"
-        ".balign 16\n"
-        "quillon_demo_block_start:\n"
-        ".incbin \"" QUILLON_DEMO_BLOCK "\"\n"
-        "quillon_demo_block_end:\n"
-        ".popsection\n");
+QUILLON_EMBED_FILE(quillon_demo_block, QUILLON_DEMO_BLOCK,
+                   ".ascii \"" QUILLON_DEMO_MAGIC "\"\n"
+                   ".quad quillon_demo_block_end - quillon_demo_block_start\n");
 
-extern "C" const uint8_t quillon_demo_block_start[];
-extern "C" const uint8_t quillon_demo_block_end[];
-
-std::vector<uint8_t> DemoBlock() { return {quillon_demo_block_start, quillon_demo_block_end}; }
+std::vector<uint8_t> DemoBlock() { return std::vector<uint8_t>(quillon_demo_block_start, quillon_demo_block_end); }

@@ -13,6 +13,7 @@
 #include "graphics/Graphics_TextFunctions.h"
 #include "multiplayer/Function_Multiplayer.h"
 #include "runner/Run_Save.h"
+#include "script/Code_Function.h"
 #include "script/Code_Constant.h"
 #include "script/Code_Script.h"
 #include "script/Code_Variable.h"
@@ -31,40 +32,49 @@
 namespace {
 
 // The order of this list is the order of the function table: a new library
-// goes at the end, never in between.
-constexpr void (*kLibraries[])() = {
-    ScriptFunctionsRegister,        // script: scripts, code execution, variables
-    DebugFunctionsRegister,         // script: messages and errors
-    RegisterMathFunctions,          // script
-    RegisterStringFunctions,        // script
-    RegisterDataStructureFunctions, // datafiles
-    RegisterFileFunctions,          // datafiles: files, INI, registry, programs
-    RegisterDateFunctions,          // script
-    RegisterDisplayFunctions,       // graphics: display, window, screen
-    RegisterGraphicsFunctions,      // graphics: drawing, surfaces, transitions
-    RegisterFontFunctions,          // graphics: text
-    RegisterInputFunctions,         // world: keyboard, mouse, joystick
-    RegisterSoundFunctions,         // sound
-    RegisterWorldFunctions,         // world: instances, rooms, game
-    RegisterPathFunctions,          // world
-    RegisterMotionPlanningFunctions, // effects: steps, potential fields, grids
-    RegisterTileFunctions,          // graphics
-    RegisterGameFunctions,          // script: game and system
-    RegisterPlacementFunctions,     // effects: motion and placement
-    RegisterSavedGameFunctions,     // runner
-    RegisterExtensionFunctions,     // extensions: native calls
-    RegisterActionFunctions,        // actions: the action library
-    RegisterParticleFunctions,      // effects: particles and the simple effects
-    RegisterMultiplayerFunctions,   // multiplayer: sessions, players, messages, shared data
-    RegisterDialogFunctions,        // dialogs: messages, menus, files, highscores, splash, game information
-    RegisterSpriteResourceFunctions,     // graphics: the sprite table at run time
-    RegisterBackgroundResourceFunctions, // graphics
-    RegisterFontResourceFunctions,       // graphics
-    RegisterTimeLineResourceFunctions,   // world
-    RegisterObjectResourceFunctions,     // world
-    RegisterRoomResourceFunctions,       // world
-    Register3DFunctions,                 // graphics: 3D mode, lights, transformations, models
+// goes at the end, never in between. The titles head the function reference.
+struct RLibrary {
+  void (*l_register)();
+  const char* l_title;
 };
+constexpr RLibrary kLibraries[] = {
+    {ScriptFunctionsRegister, "Scripts"},
+    {DebugFunctionsRegister, "Messages and errors"},
+    {RegisterMathFunctions, "Numbers and random values"},
+    {RegisterStringFunctions, "Strings"},
+    {RegisterDataStructureFunctions, "Data structures"},
+    {RegisterFileFunctions, "Files, INI files, registry and programs"},
+    {RegisterDateFunctions, "Dates and times"},
+    {RegisterDisplayFunctions, "Display, window, shapes and textures"},
+    {RegisterGraphicsFunctions, "Colours, surfaces, sprites and backgrounds drawn, transitions"},
+    {RegisterFontFunctions, "Text"},
+    {RegisterInputFunctions, "Keyboard, mouse and joysticks"},
+    {RegisterSoundFunctions, "Sound"},
+    {RegisterWorldFunctions, "Instances, rooms and the game"},
+    {RegisterPathFunctions, "Paths"},
+    {RegisterMotionPlanningFunctions, "Motion planning"},
+    {RegisterTileFunctions, "Tiles"},
+    {RegisterGameFunctions, "Code at run time, variables by name, clipboard and process"},
+    {RegisterPlacementFunctions, "Motion and placement"},
+    {RegisterSavedGameFunctions, "Saved games"},
+    {RegisterExtensionFunctions, "Native libraries"},
+    {RegisterActionFunctions, "The action library"},
+    {RegisterParticleFunctions, "Particles and effects"},
+    {RegisterMultiplayerFunctions, "Multiplayer"},
+    {RegisterDialogFunctions, "Dialogs, menus, highscores, splash screens and game information"},
+    {RegisterSpriteResourceFunctions, "Sprites as resources"},
+    {RegisterBackgroundResourceFunctions, "Backgrounds as resources"},
+    {RegisterFontResourceFunctions, "Fonts as resources"},
+    {RegisterTimeLineResourceFunctions, "Time lines as resources"},
+    {RegisterObjectResourceFunctions, "Objects as resources"},
+    {RegisterRoomResourceFunctions, "Rooms as resources"},
+    {Register3DFunctions, "3D mode, lights, transformations and models"},
+};
+
+std::vector<RFunctionLibrary>& Ranges() {
+  static std::vector<RFunctionLibrary> ranges;
+  return ranges;
+}
 
 }  // namespace
 
@@ -72,7 +82,16 @@ void FunctionsRegisterAll() {
   static bool done = false;
   if (done) return;
   done = true;
-  for (auto library : kLibraries) library();
+  for (const RLibrary& library : kLibraries) {
+    size_t first = FunctionTable().size();
+    library.l_register();
+    Ranges().push_back({library.l_title, first, FunctionTable().size()});
+  }
+}
+
+const std::vector<RFunctionLibrary>& FunctionLibraries() {
+  FunctionsRegisterAll();
+  return Ranges();
 }
 
 void CodeInitialize() {

@@ -1,5 +1,7 @@
 #include "runner/Run_Load.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -176,13 +178,32 @@ EPeek PeekGameFile(const std::string& path, CGameData& game, const TMessageHook&
 
 }  // namespace
 
+// Why a file cannot be read, in the system's words ("No such file or directory").
+static std::string ReadProblem(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return std::strerror(EISDIR);
+  errno = 0;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f) {
+    std::fclose(f);
+    return "read error";
+  }
+  return std::strerror(errno ? errno : ENOENT);
+}
+
 bool LoadGameFile(const std::string& path, CGameData& game, const TMessageHook& message) {
+  // Every failure names the file it is about, below the runner's own message.
+  std::string problem;
+  TMessageHook named = [&](std::string_view text) {
+    Show(message, std::string(text) + "\n" + path + (problem.empty() ? "" : ": " + problem));
+  };
   bool loaded = false;
-  if (PeekGameFile(path, game, message, loaded) == EPeek::Done) return loaded;
+  if (PeekGameFile(path, game, named, loaded) == EPeek::Done) return loaded;
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(path, bytes)) {
-    Show(message, "Error: Cannot read the game file.");
+    problem = ReadProblem(path);
+    named("Error: Cannot read the game file.");
     return false;
   }
-  return LoadGameBytes(std::move(bytes), game, message);
+  return LoadGameBytes(std::move(bytes), game, named);
 }

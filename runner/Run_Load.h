@@ -44,7 +44,8 @@ std::optional<RBlockRange> FindBoundBlock(const std::vector<uint8_t>& bytes);
 // Appends the trailer for a block that starts at `offset` of `bytes`.
 void AppendBlockTrailer(std::vector<uint8_t>& bytes, uint64_t offset);
 
-// Reads a game file: a plain block or a bound executable.
+// Reads a game file: a plain block or a bound executable. Each failure message
+// has a second line naming the file (and why it could not be read).
 bool LoadGameFile(const std::string& path, CGameData& game, const TMessageHook& message = {});
 // Takes the block out of file bytes already read; false (with the message) when none.
 bool LoadGameBytes(std::vector<uint8_t> bytes, CGameData& game, const TMessageHook& message = {});

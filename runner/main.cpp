@@ -1,8 +1,7 @@
 // quillon: plays a game data block, either bound to this executable or named as the
 // first argument; with neither it plays the demo game it carries.
-// `quillon --summary [GAME.qlg]` prints what the block holds instead.
-// `--record FILE` writes a recording of the run, `--replay FILE` plays one back
-// (`--replay-fast` without waiting for the frames' time); see docs/recording.md.
+// Options before the game file are the runner's (see the usage text and
+// docs/runner.md); recordings are described in docs/recording.md.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -14,6 +13,7 @@
 #include "runner/Run_Graphics.h"
 #include "platform/Platform_MessageBox.h"
 #include "platform/Platform_Signal.h"
+#include "platform/Platform_Versions.h"
 #include "runner/Run_DemoBlock.h"
 #include "runner/Run_Extensions.h"
 #include "runner/Run_Init.h"
@@ -78,6 +78,92 @@ int Play(CGameData& game, const std::string& game_folder, const RRecordOptions& 
   return status;
 }
 
+constexpr int kExitUsage = 2;
+
+const char kUsage[] =
+    "usage: quillon [OPTIONS] [GAME.qlg [PARAMETERS...]]\n"
+    "Plays GAME.qlg (a game data block, or a game bound to a runner); without it,\n"
+    "the demo game. Everything after GAME.qlg is the game's own parameters.\n"
+    "A copy of quillon with a game bound to it takes no options: every argument\n"
+    "goes to its game.\n"
+    "\n"
+    "options:\n"
+    "  --record FILE   record the run into FILE\n"
+    "  --replay FILE   play the recording FILE back\n"
+    "  --replay-fast   with --replay: do not wait between frames\n"
+    "  --summary       print what the game holds instead of playing it\n"
+    "  --help          print this text\n"
+    "  --version       print the versions of quillon and its main libraries\n"
+    "  --              end of options (for a game file whose name starts with -)\n"
+    "\n"
+    "environment: QUILLON_VIDEO (desktop, offscreen, dummy),\n"
+    "             QUILLON_AUDIO (default, null, silent: no sound at all)\n"
+    "exit status: 0 game ended, 1 game could not start, 2 wrong command line,\n"
+    "             3 a replay went another way than its recording\n";
+
+struct RCommandLine {
+  int cl_exit = -1;      // 0 or more: end at once with this status
+  bool cl_bound = false; // this executable carries its game
+  std::vector<uint8_t> cl_self;
+  bool cl_summary = false;
+  RRecordOptions cl_rec;
+  int cl_first = 1;      // the game file (argc: none given, the demo plays)
+};
+
+int UsageError(const std::string& problem) {
+  std::fprintf(stderr, "quillon: %s\n%s", problem.c_str(), kUsage);
+  return kExitUsage;
+}
+
+// The runner's own options come before the game file; what follows it is the game's.
+RCommandLine ParseCommandLine(int argc, char** argv) {
+  RCommandLine cl;
+  if (ReadWholeFile("/proc/self/exe", cl.cl_self) && FindBoundBlock(cl.cl_self)) {
+    cl.cl_bound = true;
+    return cl;
+  }
+  cl.cl_self.clear();
+  int i = 1;
+  for (; i < argc; ++i) {
+    std::string option = argv[i];
+    if (option == "--") {
+      ++i;
+      break;
+    }
+    if (option.empty() || option[0] != '-') break;
+    if (option == "--help" || option == "-h") {
+      std::fputs(kUsage, stdout);
+      cl.cl_exit = 0;
+      return cl;
+    }
+    if (option == "--version") {
+      std::fputs(VersionText("quillon").c_str(), stdout);
+      cl.cl_exit = 0;
+      return cl;
+    }
+    if (option == "--summary") {
+      cl.cl_summary = true;
+    } else if (option == "--replay-fast") {
+      cl.cl_rec.fast = true;
+    } else if (option == "--record" || option == "--replay") {
+      if (i + 1 >= argc) {
+        cl.cl_exit = UsageError(option + " needs a FILE");
+        return cl;
+      }
+      (option == "--record" ? cl.cl_rec.record : cl.cl_rec.replay) = argv[++i];
+    } else {
+      cl.cl_exit = UsageError("unknown option " + option);
+      return cl;
+    }
+  }
+  cl.cl_first = i;
+  if (!cl.cl_rec.record.empty() && !cl.cl_rec.replay.empty())
+    cl.cl_exit = UsageError("--record and --replay cannot be used together");
+  else if (cl.cl_rec.fast && cl.cl_rec.replay.empty())
+    cl.cl_exit = UsageError("--replay-fast goes with --replay FILE");
+  return cl;
+}
+
 // The way out of every run: the folder goes, the output reaches its reader, and
 // a run ended by a signal ends by that signal.
 int Finish(int status) {
@@ -90,6 +176,8 @@ int Finish(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  RCommandLine cl = ParseCommandLine(argc, argv);
+  if (cl.cl_exit >= 0) return cl.cl_exit;
   SignalsInstall();
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -109,59 +197,32 @@ int main(int argc, char** argv) {
 
   CGameData game;
   std::string game_folder = ec ? std::string(".") : exe.parent_path().string();
-  bool loaded;
-  bool summary = false;
-  RRecordOptions rec;
   std::vector<uint8_t> block;  // the game's bytes, which a recording is tied to
-  std::vector<uint8_t> self;
-  bool self_read = ReadWholeFile("/proc/self/exe", self);
-  if (self_read && FindBoundBlock(self)) {
+  bool loaded;
+  if (cl.cl_bound) {
     // Every argument belongs to the game.
     FileLibrarySetParameters(Parameters(argc, argv, 1));
     GraphicsInstallRunnerHooks();
-    loaded = LoadGameBytes(std::move(self), game);
+    loaded = LoadGameBytes(std::move(cl.cl_self), game);
   } else {
-    int first = 1;
-    if (argc >= 2 && std::string(argv[1]) == "--summary") {
-      summary = true;
-      first = 2;
-    }
-    for (; first < argc && !summary; ++first) {
-      std::string option = argv[first];
-      if (option == "--replay-fast") {
-        rec.fast = true;
-      } else if ((option == "--record" || option == "--replay") && first + 1 < argc) {
-        (option == "--record" ? rec.record : rec.replay) = argv[++first];
-      } else {
-        break;
-      }
-    }
-    if (!rec.record.empty() && !rec.replay.empty()) {
-      std::fprintf(stderr, "quillon: --record and --replay cannot be used together\n");
-      return Finish(RECORD_REFUSED);
-    }
-    if (rec.fast && rec.replay.empty()) {
-      std::fprintf(stderr, "quillon: --replay-fast goes with --replay FILE\n");
-      return Finish(RECORD_REFUSED);
-    }
-    self.clear();
-    if (!summary) GraphicsInstallRunnerHooks();
-    if (argc <= first) {
-      FileLibrarySetParameters(Parameters(argc, argv, first));
+    if (!cl.cl_summary) GraphicsInstallRunnerHooks();
+    if (cl.cl_first >= argc) {
+      FileLibrarySetParameters(Parameters(argc, argv, cl.cl_first));
       block = DemoBlock();
       loaded = LoadGameBytes(block, game);
     } else {
-      FileLibrarySetParameters(Parameters(argc, argv, first + 1));
-      if (!rec.record.empty() || !rec.replay.empty()) ReadWholeFile(argv[first], block);
-      loaded = LoadGameFile(argv[first], game);
-      game_folder = std::filesystem::absolute(std::filesystem::path(argv[first]), ec).parent_path().string();
+      const char* file = argv[cl.cl_first];
+      FileLibrarySetParameters(Parameters(argc, argv, cl.cl_first + 1));
+      if (!cl.cl_rec.record.empty() || !cl.cl_rec.replay.empty()) ReadWholeFile(file, block);
+      loaded = LoadGameFile(file, game);
+      game_folder = std::filesystem::absolute(std::filesystem::path(file), ec).parent_path().string();
     }
   }
   if (!loaded) return Finish(1);
-  if (summary) {
+  if (cl.cl_summary) {
     std::printf("%s\n", Summary(game).c_str());
     return Finish(0);
   }
   if (SignalPending()) return Finish(1);
-  return Finish(Play(game, game_folder, rec, block));
+  return Finish(Play(game, game_folder, cl.cl_rec, block));
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "data/Data_LineEnds.h"
 #include "data/Data_Text.h"
 #include "platform/Platform_MessageBox.h"
 #include "script/Code_Main.h"
@@ -15,27 +16,14 @@ RErrorChannel& Channel() { return Interpreter().i_error; }
 
 std::u16string Num(int64_t n) { return U16(std::to_string(n)); }
 
-std::string ForDisplay(const std::u16string& message) {
-  std::u16string text;
-  for (size_t i = 0; i < message.size(); ++i) {
-    if (message[i] == u'\r') {
-      text += u'\n';
-      if (i + 1 < message.size() && message[i + 1] == u'\n') ++i;
-    } else {
-      text += message[i];
-    }
-  }
-  return Utf16ToUtf8(text);
-}
-
 // Stand-in for the game's error dialog until the dialogs exist: a native box
 // with Abort and Ignore, or stderr (answered Ignore) without a display.
 bool DefaultDialog(const std::u16string& message, bool allowignore) {
-  std::string text = ForDisplay(message);
+  std::string text = TextWithPlatformLineEnds(message);
   int pressed = allowignore ? PlatformErrorBox("Error Messages", text, {"Abort", "Ignore"})
                             : PlatformErrorBox("Error Messages", text, {"Abort"});
   if (pressed < 0) {
-    std::fprintf(stderr, "%s\n", PlatformCanShowBox() ? text.c_str() : Utf16ToUtf8(message).c_str());
+    std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
     return !allowignore;
   }
@@ -47,7 +35,8 @@ void WriteLog(const std::u16string& message) {
   FILE* f = std::fopen("game_errors.log", c.e_firstLog ? "wb" : "ab");
   c.e_firstLog = false;
   if (!f) return;
-  std::string line = Utf16ToUtf8(message) + "\r\n\r\n\r\n";
+  // The log is read in a terminal or an editor: the platform's line ends.
+  std::string line = TextWithPlatformLineEnds(message) + "\n\n\n";
   std::fwrite(line.data(), 1, line.size(), f);
   std::fclose(f);
 }
@@ -77,11 +66,17 @@ void ErrorRecord(const CCode* code, int32_t position, const std::u16string& mess
     }
   }
   if (code->i_kind == CODE_PROGRAM) {
-    int32_t from = 0;
-    for (int32_t i = pos - 1; i >= 1; --i)
-      if (text[i - 1] == u'\r') { from = i; break; }
-    size_t to = text.find(u'\r', pos > 0 ? pos - 1 : 0);
-    if (to == std::u16string::npos || static_cast<int32_t>(to) < from) to = text.size();
+    // The line named: between the line breaks around the position, with the
+    // breaks counted as above, so code with bare line feeds shows one line too.
+    auto lineBreak = [&](int32_t k) {
+      return text[k] == u'\r' || (text[k] == u'\n' && (k == 0 || text[k - 1] != u'\r'));
+    };
+    int32_t from = 0, to = len;
+    for (int32_t k = pos - 2; k >= 0; --k)
+      if (lineBreak(k)) { from = k + 1; break; }
+    for (int32_t k = pos > 0 ? pos - 1 : 0; k < len; ++k)
+      if (lineBreak(k)) { to = k; break; }
+    if (to < from) to = len;
     std::u16string linetext = text.substr(from, to - from);
     c.e_message = u"Error in code at line " + Num(line) + u":\r   " + linetext + u"\r" +
                 std::u16string(column + 1, u' ') + u"^\rat position " + Num(column) + u": " + message;
@@ -129,8 +124,9 @@ bool ErrorDialog(const std::u16string& message, bool allowignore) {
 }
 
 void ErrorMessageBox(const std::u16string& message) {
-  if (PlatformErrorBox("Error", ForDisplay(message), {"OK"}) >= 0) return;
-  std::fprintf(stderr, "%s\n", Utf16ToUtf8(message).c_str());
+  std::string text = TextWithPlatformLineEnds(message);
+  if (PlatformErrorBox("Error", text, {"OK"}) >= 0) return;
+  std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 void ErrorShow(const std::u16string& message, bool fatal) {

@@ -9,6 +9,7 @@
 #include "platform/Platform_File.h"
 #include "tests/pack/PackTestUtil.h"
 #include "tools/pack/Pack_Main.h"
+#include "tools/pack/Pack_Reference.h"
 
 namespace {
 
@@ -114,19 +115,26 @@ TEST(Command, UsageAndFailureStatuses) {
     int status;
     std::string message;
   } cases[] = {
-      {"", 2, "usage:"},
-      {"build " + Example(), 2, "usage:"},
-      {"frobnicate", 2, "usage:"},
-      {"build " + Example() + " -o x --bogus", 2, "usage:"},
+      {"", 2, "quillon-pack: no command given\nusage:"},
+      {"build " + Example(), 2, "quillon-pack: build needs -o GAME.qlg\nusage:"},
+      {"build -o x.qlg", 2, "quillon-pack: build needs a project folder DIR\nusage:"},
+      {"build " + Example() + " -o", 2, "quillon-pack: -o needs a file name\nusage:"},
+      {"unpack x.qlg", 2, "quillon-pack: unpack needs -o DIR\nusage:"},
+      {"frobnicate", 2, "quillon-pack: unknown command frobnicate\nusage:"},
+      {"build " + Example() + " -o x --bogus", 2, "quillon-pack: unknown option --bogus\nusage:"},
+      {"check a b", 2, "quillon-pack: unexpected argument b\nusage:"},
+      {"functions -o x", 2, "-o does not go with it\nusage:"},
+      {"check a --markdown", 2, "--markdown goes with functions only\nusage:"},
       {"build " + Quote(tmp.Path() / "none") + " -o " + Quote(tmp.Path() / "x.qlg"), 1, "/none/game.json: file not found"},
       {"unpack " + Quote(tmp.Path() / "junk.qlg") + " -o " + Quote(tmp.Path() / "out"), 1, "junk.qlg: "},
       {"bind " + Quote(tmp.Path() / "junk.qlg") + " -o " + Quote(tmp.Path() / "exe"), 1, "junk.qlg: "},
       {"bind " + Quote(tmp.Path() / "junk.qlg") + " -o " + Quote(tmp.Path() / "exe") + " --runner " +
            Quote(tmp.Path() / "no-runner"),
        1, "no-runner: file not found"},
-      {"check", 2, "usage:"},
+      {"check", 2, "quillon-pack: check needs a project folder DIR\nusage:"},
       {"check " + Quote(tmp.Path() / "none"), 1, "/none/game.json: file not found"},
-      {"unpack " + Quote(tmp.Path() / "junk.qlg") + " -o " + Quote(tmp.Path() / "out") + " --debug", 2, "usage:"},
+      {"unpack " + Quote(tmp.Path() / "junk.qlg") + " -o " + Quote(tmp.Path() / "out") + " --debug", 2,
+       "quillon-pack: --debug goes with build only\nusage:"},
   };
   for (const auto& c : cases) {
     RRun r = RunCommand(pack + " " + c.args);
@@ -139,6 +147,59 @@ TEST(Command, UsageAndFailureStatuses) {
   RRun r = RunCommand(pack + " unpack " + Quote(game) + " -o " + Quote(tmp.Path() / "full"));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("not empty"), std::string::npos) << r.output;
+}
+
+// Help and version go to stdout with status 0, for all three programs.
+TEST(Command, HelpAndVersion) {
+  for (const char* program : {"quillon", "quillon-pack", "quillon-eval"}) {
+    RRun help = RunCommand(Bin(program) + " --help 2>/dev/null");
+    EXPECT_EQ(help.status, 0) << program;
+    EXPECT_EQ(help.output.rfind(std::string("usage: ") + program + " ", 0), 0u) << help.output;
+    RRun version = RunCommand(Bin(program) + " --version 2>/dev/null");
+    EXPECT_EQ(version.status, 0) << program;
+    EXPECT_EQ(version.output.rfind(std::string(program) + " 0.", 0), 0u) << version.output;
+    EXPECT_NE(version.output.find("\nSDL "), std::string::npos) << version.output;
+  }
+}
+
+// The runner carries the demo: unpacking the runner gives the demo's project,
+// which builds into the very block the runner plays.
+TEST(Command, UnpackFindsTheDemoARunnerCarries) {
+  CTempDir tmp;
+  fs::path dir = tmp.Path() / "demo";
+  RRun unpack = RunCommand(Bin("quillon-pack") + " unpack " + Quote(Bin("quillon")) + " -o " + Quote(dir));
+  ASSERT_EQ(unpack.status, 0) << unpack.output;
+  fs::path rebuilt = tmp.Path() / "demo.qlg";
+  ASSERT_EQ(RunCommand(Bin("quillon-pack") + " build " + Quote(dir) + " -o " + Quote(rebuilt)).status, 0);
+  EXPECT_EQ(ReadText(rebuilt), ReadText(fs::path(QUILLON_BINARY_DIR) / "demo.qlg"));
+  // A bound game is found before the demo inside its runner.
+  fs::path game = tmp.Path() / "hello.qlg", exe = tmp.Path() / "hello";
+  ASSERT_EQ(RunCommand(Bin("quillon-pack") + " build " + Example() + " -o " + Quote(game)).status, 0);
+  ASSERT_EQ(RunCommand(Bin("quillon-pack") + " bind " + Quote(game) + " -o " + Quote(exe)).status, 0);
+  fs::path hello = tmp.Path() / "hello_project";
+  ASSERT_EQ(RunCommand(Bin("quillon-pack") + " unpack " + Quote(exe) + " -o " + Quote(hello)).status, 0);
+  EXPECT_NE(ReadText(hello / "game.json").find("20261212"), std::string::npos);
+  // A program that carries no game is still refused, by name.
+  RRun eval = RunCommand(Bin("quillon-pack") + " unpack " + Quote(Bin("quillon-eval")) + " -o " + Quote(tmp.Path() / "x"));
+  EXPECT_EQ(eval.status, 1);
+  EXPECT_NE(eval.output.find("quillon-eval: not a game data block"), std::string::npos) << eval.output;
+}
+
+// The tutorial's project checks clean and builds.
+TEST(Command, TutorialBuilds) {
+  CTempDir tmp;
+  std::string project = Quote(fs::path(QUILLON_SOURCE_DIR) / "examples/tutorial");
+  RRun check = RunCommand(Bin("quillon-pack") + " check " + project);
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_EQ(check.output, "");
+  fs::path game = tmp.Path() / "stars.qlg";
+  RRun build = RunCommand(Bin("quillon-pack") + " build " + project + " -o " + Quote(game));
+  ASSERT_EQ(build.status, 0) << build.output;
+  RRun summary = RunCommand(Bin("quillon") + " --summary " + Quote(game));
+  EXPECT_EQ(summary.status, 0) << summary.output;
+  EXPECT_EQ(summary.output,
+            "loaded game 20261214: 0 sounds, 2 sprites, 0 backgrounds, 0 paths, 0 scripts, 0 fonts, 0 time lines, "
+            "3 objects, 1 rooms\n");
 }
 
 TEST(Command, BuildForDebuggingMarksOnlyThatBuild) {
@@ -229,6 +290,21 @@ TEST(Command, FunctionsListsTheRegistry) {
     EXPECT_NE(line.find('\t'), std::string::npos) << line;
     start = end + 1;
   }
+}
+
+// Every registered function has its entry in the reference texts, with as many
+// arguments as it takes, and the committed page is what the registry makes
+// now. After adding a function: add its line to tools/pack/function_reference.txt
+// and run `quillon-pack functions --markdown > docs/functions.md`.
+TEST(Command, FunctionReferenceCoversTheRegistry) {
+  std::string problems;
+  for (const std::string& p : FunctionReferenceProblems()) problems += p + "\n";
+  EXPECT_EQ(problems, "");
+  std::string page = ReadText(fs::path(QUILLON_SOURCE_DIR) / "docs/functions.md");
+  EXPECT_TRUE(page == FunctionReferenceMarkdown()) << "docs/functions.md is stale";
+  RRun r = RunCommand(Bin("quillon-pack") + " functions --markdown 2>/dev/null");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.output == page) << "quillon-pack functions --markdown differs from docs/functions.md";
 }
 
 }  // namespace

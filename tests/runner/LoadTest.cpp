@@ -176,7 +176,9 @@ TEST(Load, MissingFileCannotBeRead) {
   std::vector<std::string> messages;
   CGameData game;
   EXPECT_FALSE(LoadGameFile("/nonexistent/game.qlg", game, [&](std::string_view m) { messages.emplace_back(m); }));
-  EXPECT_EQ(messages, std::vector<std::string>{"Error: Cannot read the game file."});
+  // The second line names the file and says what is wrong with it.
+  EXPECT_EQ(messages, std::vector<std::string>{
+                          "Error: Cannot read the game file.\n/nonexistent/game.qlg: No such file or directory"});
 }
 
 long PeakKilobytes() {
@@ -205,7 +207,7 @@ TEST(Load, OnlyWhatHoldsAGameIsReadWhole) {
     std::vector<std::string> messages;
     CGameData game;
     EXPECT_FALSE(LoadGameFile(path, game, [&](std::string_view m) { messages.emplace_back(m); })) << path;
-    EXPECT_EQ(messages, std::vector<std::string>{"Error: Wrong version number."}) << path;
+    EXPECT_EQ(messages, std::vector<std::string>{"Error: Wrong version number.\n" + path}) << path;
   }
   CGameData game;
   EXPECT_TRUE(LoadGameFile(bound, game, [](std::string_view m) { ADD_FAILURE() << m; }));
@@ -288,10 +290,11 @@ std::string ReadText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-RRun RunProgram(const std::string& exe, const std::string& args) {
+// `environment` goes before the program: "env -u NAME NAME2=value" and the like.
+RRun RunProgram(const std::string& exe, const std::string& args, const std::string& environment = "") {
   // CTest runs tests in parallel processes: each test writes its own output files.
   std::string base = testing::TempDir() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::string cmd = "QUILLON_TEST=1 SDL_VIDEODRIVER=offscreen '" + exe + "' " + args + " >'" + base +
+  std::string cmd = environment + " QUILLON_TEST=1 SDL_VIDEODRIVER=offscreen '" + exe + "' " + args + " >'" + base +
                     ".out' 2>'" + base + ".err'";
   int raw = std::system(cmd.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(base + ".out"), ReadText(base + ".err")};
@@ -324,10 +327,11 @@ TEST(Runner, CarriesTheDemo) {
 }
 
 TEST(Runner, Failures) {
-  // Each message on its own line, and the run ends with status 1.
-  auto expect_failure = [](const RRun& r, const std::vector<std::string>& messages, const char* name) {
+  // Each message on its own line followed by the file's, and the run ends with status 1.
+  auto expect_failure = [](const RRun& r, const std::vector<std::string>& messages, const std::string& file,
+                           const char* name) {
     std::string err;
-    for (const std::string& m : messages) err += m + "\n";
+    for (const std::string& m : messages) err += m + "\n" + file + "\n";
     EXPECT_EQ(r.status, 1) << name;
     EXPECT_EQ(r.err, err) << name;
     EXPECT_EQ(r.out, "") << name;
@@ -339,12 +343,13 @@ TEST(Runner, Failures) {
     std::vector<uint8_t> bytes = WriteGame(g);
     c.damage(g, bytes);
     WriteFile(bad, bytes);
-    expect_failure(RunProgram(kRunner, "'" + bad + "'"), c.messages, c.name);
+    expect_failure(RunProgram(kRunner, "'" + bad + "'"), c.messages, bad, c.name);
   }
   const std::vector<std::string> unreadable = {"Error: Cannot read the game file."};
-  expect_failure(RunProgram(kRunner, "/nonexistent/x.qlg"), unreadable, "missing");
+  expect_failure(RunProgram(kRunner, "/nonexistent/x.qlg"), unreadable,
+                 "/nonexistent/x.qlg: No such file or directory", "missing");
   std::string folder = testing::TempDir();
-  expect_failure(RunProgram(kRunner, "'" + folder + "'"), unreadable, "a folder");
+  expect_failure(RunProgram(kRunner, "'" + folder + "'"), unreadable, folder + ": Is a directory", "a folder");
 }
 
 TEST(Runner, BoundExecutablePlaysItsOwnBlock) {
@@ -362,6 +367,64 @@ TEST(Runner, BoundExecutablePlaysItsOwnBlock) {
   RRun r = RunProgram(bound, "/nonexistent/argument/for/the/game");  // arguments go to the game
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "bound game plays\n");
+}
+
+// The runner's options come before the game file; everything after it is the
+// game's, options included. Help and version go to stdout; a wrong command line
+// says what is wrong, shows the usage and ends with status 2 before anything runs.
+TEST(Runner, CommandLine) {
+  CGameData game = MinimalGame();
+  game.g_rooms.Get(0)->r_code =
+      u"var i; for (i = 1; i <= parameter_count(); i += 1) show_debug_message(parameter_string(i)); game_end()";
+  std::string file = testing::TempDir() + "/params.qlg";
+  WriteFile(file, WriteGame(game));
+  RRun r = RunProgram(kRunner, "'" + file + "' --help --version -x");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "--help\n--version\n-x\n");
+  r = RunProgram(kRunner, "-- '" + file + "' a");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "a\n");
+
+  r = RunProgram(kRunner, "--help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("usage: quillon ", 0), 0u) << r.out;
+  EXPECT_EQ(r.err, "");
+  r = RunProgram(kRunner, "--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("quillon 0.", 0), 0u) << r.out;
+  for (const char* library : {"\nSDL 2.", "\nOpenAL ", "\nzlib ", "\nlibpng "})
+    EXPECT_NE(r.out.find(library), std::string::npos) << library << "\n" << r.out;
+
+  const struct {
+    std::string args, problem;
+  } wrong[] = {
+      {"--bogus '" + file + "'", "unknown option --bogus"},
+      {"--record", "--record needs a FILE"},
+      {"--record a --replay b '" + file + "'", "--record and --replay cannot be used together"},
+      {"--replay-fast '" + file + "'", "--replay-fast goes with --replay FILE"},
+  };
+  for (const auto& w : wrong) {
+    r = RunProgram(kRunner, w.args);
+    EXPECT_EQ(r.status, 2) << w.args;
+    EXPECT_EQ(r.err.rfind("quillon: " + w.problem + "\nusage: quillon ", 0), 0u) << w.args << "\n" << r.err;
+    EXPECT_EQ(r.out, "") << w.args;
+  }
+}
+
+// Without a sound device the sound libraries would explain every output they
+// tried on stderr; only the runner's own message may show (where there is a
+// device, nothing). With the null output there is nothing to report at all.
+TEST(Runner, SoundLibrariesKeepQuiet) {
+  CGameData game = MinimalGame();
+  game.g_rooms.Get(0)->r_code = u"game_end()";
+  std::string file = testing::TempDir() + "/quiet.qlg";
+  WriteFile(file, WriteGame(game));
+  RRun r = RunProgram(kRunner, "'" + file + "'", "env -u ALSOFT_DRIVERS -u ALSOFT_LOGLEVEL QUILLON_AUDIO=default");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.err == "" || r.err == "No sound device detected. Sounds might not play.\n") << r.err;
+  r = RunProgram(kRunner, "'" + file + "'", "env -u ALSOFT_DRIVERS QUILLON_AUDIO=null");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
 }
 
 }  // namespace

@@ -100,8 +100,12 @@ TEST_F(Compiler, PositionsOfLinesAndColumns) {
             "Error in code at line 2:\r   \nb = ;\r       ^\rat position 6: Unexpected symbol in expression.");
   ASSERT_FALSE(Compile(c = CCode(), u"1 +", true));
   EXPECT_EQ(Narrow(ErrorMessage()), "Error in expression:1 +\r position 3: Unexpected symbol in expression.");
+  // Code with bare line feeds (as project files are often written) shows the line named.
+  ASSERT_FALSE(Compile(c = CCode(), u"a = 1;\nb = ;\nc = 2;"));
+  EXPECT_EQ(Narrow(ErrorMessage()),
+            "Error in code at line 2:\r   b = ;\r      ^\rat position 5: Unexpected symbol in expression.");
   ASSERT_FALSE(Compile(c = CCode(), u"\n\nfoo("));
-  EXPECT_NE(ErrorMessage().find(u"line 3"), std::u16string::npos);
+  EXPECT_EQ(Narrow(ErrorMessage()), "Error in code at line 3:\r   foo(\r  ^\rat position 1: Unknown function or script: foo");
 }
 
 TEST_F(Compiler, DeepNestingIsACompileError) {

@@ -47,7 +47,8 @@ TEST_F(ErrorChannel, LogOnlyWhenNotDisplayed) {
   ErrorShow(u"first\rline", false);
   ErrorShow(u"second", false);
   EXPECT_TRUE(Shown().empty());
-  EXPECT_EQ(Log(), "first\rline\r\n\r\n\r\nsecond\r\n\r\n\r\n");
+  // The log has the platform's line ends, also inside a message.
+  EXPECT_EQ(Log(), "first\nline\n\n\nsecond\n\n\n");
   EXPECT_FALSE(ErrorAborting());
   EXPECT_EQ(ErrorLast(), u"second");
   EXPECT_TRUE(ErrorOccurred());

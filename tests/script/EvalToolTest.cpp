@@ -15,8 +15,9 @@ struct RRun {
   std::string out;
 };
 
-RRun RunEval(const std::string& args) {
-  std::string command = std::string(QUILLON_BINARY_DIR) + "/quillon-eval " + args + " 2>/dev/null";
+// Standard error is dropped, or joins the output when `with_errors` is set.
+RRun RunEval(const std::string& args, bool with_errors = false) {
+  std::string command = std::string(QUILLON_BINARY_DIR) + "/quillon-eval " + args + (with_errors ? " 2>&1" : " 2>/dev/null");
   RRun r{-1, ""};
   FILE* p = popen(command.c_str(), "r");
   if (!p) return r;
@@ -31,8 +32,12 @@ TEST(EvalTool, UsageErrorsExitWithTwo) {
   EXPECT_EQ(RunEval("").status, 2);
   EXPECT_EQ(RunEval("--bogus -e 'x = 1'").status, 2);
   EXPECT_EQ(RunEval("-s").status, 2);
-  EXPECT_EQ(RunEval("/nonexistent/main.qls").status, 2);
   EXPECT_EQ(RunEval("-e 'x = 1' other.qls").status, 2);
+  // A file that cannot be read is no wrong command line: it fails, naming the file and why.
+  RRun missing = RunEval("/nonexistent/main.qls", true);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "quillon-eval: cannot read /nonexistent/main.qls: No such file or directory\n");
+  EXPECT_EQ(RunEval("-s /tmp /dev/null", true).out, "quillon-eval: cannot read /tmp: Is a directory\n");
 }
 
 TEST(EvalTool, CodeFromTheCommandLine) {

@@ -40,7 +40,7 @@ TEST(GameFunctions, ExecuteFile) {
       "show_debug_message(execute_file())\n");
   EXPECT_EQ(r.out, "11\n0\n");
   EXPECT_EQ(r.err,
-            "COMPILATION ERROR in file to be executed\rError in code at line 2:\r   b = ;\r      ^\r"
+            "COMPILATION ERROR in file to be executed\nError in code at line 2:\n   b = ;\n      ^\n"
             "at position 5: Unexpected symbol in expression.\n"
             "Trying to execute non-existing file.\nTrying to execute non-existing file.\n");
 }

@@ -2,6 +2,7 @@
 // script named after the file; MAIN (or -e CODE) runs as a program with a
 // temporary instance as self and other. Errors go to stderr as the error
 // channel composes them; the exit status is 1 when any was shown.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "data/Data_LineEnds.h"
 #include "data/Data_Text.h"
 #include "platform/Platform_Signal.h"
+#include "platform/Platform_Versions.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "runner/Run_Libraries.h"
@@ -25,12 +28,21 @@
 namespace {
 
 const char* kUsage =
-    "usage: quillon-eval [-s FILE.qls]... [--uninitialized-as-zero] [--script-argument-check] (MAIN.qls | -e CODE)\n";
+    "usage: quillon-eval [-s FILE.qls]... [--uninitialized-as-zero] [--script-argument-check] (MAIN.qls | -e CODE)\n"
+    "       quillon-eval --help | --version\n"
+    "Runs MAIN.qls (or CODE) headless, with each -s FILE.qls as a script named after\n"
+    "the file. show_debug_message writes to stdout, errors go to stderr.\n"
+    "exit status: 0 no error shown, 1 an error was shown or a file could not be read,\n"
+    "             2 wrong command line\n";
 
-int Usage(const char* problem) {
-  if (problem) std::fprintf(stderr, "quillon-eval: %s\n", problem);
-  std::fputs(kUsage, stderr);
+int Usage(const std::string& problem) {
+  std::fprintf(stderr, "quillon-eval: %s\n%s", problem.c_str(), kUsage);
   return 2;
+}
+
+int CannotRead(const std::string& path) {
+  std::fprintf(stderr, "quillon-eval: cannot read %s: %s\n", path.c_str(), std::strerror(errno ? errno : ENOENT));
+  return 1;
 }
 
 // Game code carries carriage return + line feed line breaks; files written
@@ -46,6 +58,11 @@ std::u16string WithGameLineBreaks(const std::u16string& text) {
 }
 
 bool ReadText(const std::string& path, std::u16string& text) {
+  errno = 0;
+  if (std::filesystem::is_directory(path)) {
+    errno = EISDIR;
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -68,8 +85,7 @@ class CEvalWorld : public CCodeWorld {
 };
 
 bool ShowOnStderr(const std::u16string& message, bool allowignore) {
-  std::string text = Utf16ToUtf8(message);
-  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fprintf(stderr, "%s\n", TextWithPlatformLineEnds(message).c_str());
   std::fflush(stderr);
   return false;
 }
@@ -97,9 +113,13 @@ int main(int argc, char** argv) {
     } else if (a == "--script-argument-check") {
       settings.ScriptArgumentCheck = true;
     } else if (a == "-h" || a == "--help") {
-      return Usage(nullptr);
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "--version") {
+      std::fputs(VersionText("quillon-eval").c_str(), stdout);
+      return 0;
     } else if (!a.empty() && a[0] == '-') {
-      return Usage(("unknown option " + a).c_str());
+      return Usage("unknown option " + a);
     } else {
       if (have_code || !mainfile.empty()) return Usage("give one program only");
       mainfile = a;
@@ -109,14 +129,14 @@ int main(int argc, char** argv) {
 
   std::u16string maintext;
   if (have_code) maintext = WithGameLineBreaks(Utf8ToUtf16(code));
-  else if (!ReadText(mainfile, maintext)) return Usage(("cannot read " + mainfile).c_str());
+  else if (!ReadText(mainfile, maintext)) return CannotRead(mainfile);
 
   SignalsInstall();
   CodeInitialize();
   ErrorHooks().h_dialog = ShowOnStderr;
   for (const std::string& path : scripts) {
     auto script = std::make_unique<CScript>();
-    if (!ReadText(path, script->s_text)) return Usage(("cannot read " + path).c_str());
+    if (!ReadText(path, script->s_text)) return CannotRead(path);
     ScriptAdd(Utf8ToUtf16(std::filesystem::path(path).stem().string()), std::move(script));
   }
   if (!ScriptsCompileAll()) return 1;

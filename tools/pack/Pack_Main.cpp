@@ -1,17 +1,21 @@
-// The quillon-pack commands: build, unpack, bind, check, functions.
+// The quillon-pack commands: build, unpack, bind, check, functions; --help and --version.
 #include "runner/Run_Libraries.h"
 #include "tools/pack/Pack_Main.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "data/Data_Text.h"
+#include "platform/Platform_Versions.h"
+#include "runner/Run_DemoBlock.h"
 #include "runner/Run_Load.h"
 #include "script/Code_Function.h"
 #include "tools/pack/Pack_Game.h"
 #include "tools/pack/Pack_Json.h"
+#include "tools/pack/Pack_Reference.h"
 
 namespace fs = std::filesystem;
 
@@ -25,35 +29,86 @@ const char kUsage[] =
     "       quillon-pack unpack GAME.qlg -o DIR\n"
     "       quillon-pack bind GAME.qlg -o GAME [--runner PATH]\n"
     "       quillon-pack check DIR\n"
-    "       quillon-pack functions\n";
+    "       quillon-pack functions [--markdown]\n"
+    "       quillon-pack --help | --version\n"
+    "\n"
+    "build      make a game file from the project folder DIR (--debug: for the debug window)\n"
+    "unpack     write the project folder of a game file, a bound game or a runner\n"
+    "           (`quillon-pack unpack quillon -o DIR` gives the demo's project)\n"
+    "bind       write an executable that plays GAME.qlg (a copy of the runner PATH,\n"
+    "           by default the quillon beside quillon-pack, with the game appended)\n"
+    "check      compile every piece of code of DIR and report errors as FILE:LINE:COLUMN\n"
+    "functions  list the built-in functions with their argument counts\n"
+    "           (--markdown: the function reference page)\n"
+    "exit status: 0 done, 1 failed (the message names the file), 2 wrong command line\n";
 
 struct RArgs {
   std::vector<std::string> positional;
   std::string output;
   std::string runner;
   bool debug = false;  // the game runs in debug mode, whatever the project says
-  bool ok = true;
+  bool markdown = false;
+  std::string problem;  // what is wrong with the command line
 };
 
 RArgs ParseArgs(int argc, char** argv, int first) {
   RArgs a;
-  for (int i = first; i < argc; ++i) {
+  for (int i = first; i < argc && a.problem.empty(); ++i) {
     std::string arg = argv[i];
-    if ((arg == "-o" || arg == "--runner") && i + 1 < argc) (arg == "-o" ? a.output : a.runner) = argv[++i];
-    else if (arg == "--debug") a.debug = true;
-    else if (!arg.empty() && arg[0] == '-') a.ok = false;
-    else a.positional.push_back(arg);
+    if (arg == "-o" || arg == "--runner") {
+      if (i + 1 < argc) (arg == "-o" ? a.output : a.runner) = argv[++i];
+      else a.problem = arg + " needs a file name";
+    } else if (arg == "--debug") {
+      a.debug = true;
+    } else if (arg == "--markdown") {
+      a.markdown = true;
+    } else if (!arg.empty() && arg[0] == '-') {
+      a.problem = "unknown option " + arg;
+    } else {
+      a.positional.push_back(arg);
+    }
   }
   return a;
 }
 
-// The block inside a game file: the whole file, or the block of a bound executable.
+// Whether a game block starts at `start`: its header's version follows two integers.
+bool HasBlockHeader(const std::vector<uint8_t>& bytes, size_t start) {
+  if (bytes.size() < start + 12) return false;
+  uint32_t version = 0;
+  for (int i = 3; i >= 0; --i) version = version << 8 | bytes[start + 8 + i];
+  return version == static_cast<uint32_t>(CGameData::kHeaderVersion);
+}
+
+// The demo block a runner carries: the magic, the size, then a block whose header
+// has the game version. Every place the magic appears is tried, as the bytes
+// may hold it elsewhere too.
+std::optional<RBlockRange> FindCarriedBlock(const std::vector<uint8_t>& bytes) {
+  constexpr std::string_view magic = QUILLON_DEMO_MAGIC;
+  constexpr size_t kHead = 16;  // the magic and the size
+  auto at = bytes.begin();
+  while ((at = std::search(at, bytes.end(), magic.begin(), magic.end())) != bytes.end()) {
+    size_t pos = static_cast<size_t>(at - bytes.begin());
+    ++at;
+    if (bytes.size() - pos < kHead + 12) continue;
+    uint64_t size = 0;
+    for (int i = 7; i >= 0; --i) size = size << 8 | bytes[pos + 8 + i];
+    size_t start = pos + kHead;
+    if (size < 12 || size > bytes.size() - start) continue;
+    if (HasBlockHeader(bytes, start)) return RBlockRange{start, size};
+  }
+  return std::nullopt;
+}
+
+// The block inside a game file: the whole file, the block of a bound executable,
+// or the demo block a runner carries.
 CStream ReadBlockFile(const std::string& path) {
   std::vector<uint8_t> bytes = ReadFileBytes(path);
-  if (std::optional<RBlockRange> bound = FindBoundBlock(bytes)) {
-    if (bound->size == 0) PackFail(path, "the executable's block trailer is broken");
-    bytes.resize(bound->offset + bound->size);
-    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bound->offset));
+  std::optional<RBlockRange> range = FindBoundBlock(bytes);
+  if (range && range->size == 0) PackFail(path, "the executable's block trailer is broken");
+  if (!range && !HasBlockHeader(bytes, 0)) range = FindCarriedBlock(bytes);
+  if (range) {
+    bytes.resize(range->offset + range->size);
+    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(range->offset));
   }
   return CStream(std::move(bytes));
 }
@@ -77,7 +132,6 @@ CGameData ReadGame(const std::string& path) {
 }
 
 int Build(const RArgs& a) {
-  if (a.positional.size() != 1 || a.output.empty()) return -1;
   CGameData game;
   BuildProject(a.positional[0], game);
   if (a.debug) game.g_debugmode = true;
@@ -88,7 +142,6 @@ int Build(const RArgs& a) {
 }
 
 int Unpack(const RArgs& a) {
-  if (a.positional.size() != 1 || a.output.empty()) return -1;
   UnpackProject(ReadGame(a.positional[0]), a.output);
   return 0;
 }
@@ -100,7 +153,6 @@ fs::path DefaultRunner() {
 }
 
 int Bind(const RArgs& a) {
-  if (a.positional.size() != 1 || a.output.empty()) return -1;
   fs::path runner_path = a.runner.empty() ? DefaultRunner() : fs::path(a.runner);
   std::vector<uint8_t> out = ReadFileBytes(runner_path);
   // A runner that is itself a bound game gives only its own part.
@@ -114,35 +166,75 @@ int Bind(const RArgs& a) {
   return 0;
 }
 
-int Functions() {
+int Functions(const RArgs& a) {
   FunctionsRegisterAll();
+  if (a.markdown) {
+    std::fputs(FunctionReferenceMarkdown().c_str(), stdout);
+    return 0;
+  }
   for (const RFunction& f : FunctionTable()) std::printf("%s\t%d\n", Utf16ToUtf8(f.f_name).c_str(), f.f_argnumb);
   return 0;
 }
 
-int Check(const RArgs& a) {
-  if (a.positional.size() != 1) return -1;
-  return CheckProject(a.positional[0]) ? 0 : kExitFailure;
+int Check(const RArgs& a) { return CheckProject(a.positional[0]) ? 0 : kExitFailure; }
+
+// What each command takes: its one input (none for null), whether it needs -o,
+// and which of the options belong to it.
+struct RCommand {
+  const char* name;
+  const char* input;
+  const char* output;
+  bool runner, debug, markdown;
+  int (*run)(const RArgs&);
+};
+constexpr RCommand kCommands[] = {
+    {"build", "a project folder DIR", "-o GAME.qlg", false, true, false, Build},
+    {"unpack", "a game file GAME.qlg", "-o DIR", false, false, false, Unpack},
+    {"bind", "a game file GAME.qlg", "-o GAME", true, false, false, Bind},
+    {"check", "a project folder DIR", nullptr, false, false, false, Check},
+    {"functions", nullptr, nullptr, false, false, true, Functions},
+};
+
+// Empty when the arguments fit the command; else what is wrong.
+std::string Misfit(const RCommand& c, const RArgs& a) {
+  std::string name = c.name;
+  if (!a.problem.empty()) return a.problem;
+  if (c.input && a.positional.empty()) return name + " needs " + c.input;
+  if (a.positional.size() > (c.input ? 1u : 0u)) return "unexpected argument " + a.positional[c.input ? 1 : 0];
+  if (c.output && a.output.empty()) return name + " needs " + c.output;
+  if (!c.output && !a.output.empty()) return name + " writes no file: -o does not go with it";
+  if (!c.runner && !a.runner.empty()) return "--runner goes with bind only";
+  if (!c.debug && a.debug) return "--debug goes with build only";  // only a build marks a game for debugging
+  if (!c.markdown && a.markdown) return "--markdown goes with functions only";
+  return "";
+}
+
+int UsageError(const std::string& problem) {
+  std::fprintf(stderr, "quillon-pack: %s\n%s", problem.c_str(), kUsage);
+  return kExitUsage;
 }
 
 }  // namespace
 
 int PackMain(int argc, char** argv) {
-  if (argc < 2) {
-    std::fputs(kUsage, stderr);
-    return kExitUsage;
-  }
+  if (argc < 2) return UsageError("no command given");
   std::string command = argv[1];
+  if (command == "--help" || command == "-h") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::fputs(VersionText("quillon-pack").c_str(), stdout);
+    return 0;
+  }
+  const RCommand* found = nullptr;
+  for (const RCommand& c : kCommands)
+    if (command == c.name) found = &c;
+  if (!found) return UsageError("unknown command " + command);
   RArgs args = ParseArgs(argc, argv, 2);
-  int result = -1;
+  if (std::string problem = Misfit(*found, args); !problem.empty()) return UsageError(problem);
   try {
-    if (!args.ok) result = -1;
-    else if (command == "build") result = Build(args);
-    else if (args.debug) result = -1;  // only a build marks a game for debugging
-    else if (command == "unpack") result = Unpack(args);
-    else if (command == "bind") result = Bind(args);
-    else if (command == "check") result = Check(args);
-    else if (command == "functions" && args.positional.empty()) result = Functions();
+    return found->run(args);
   } catch (const EPackError& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return kExitFailure;
@@ -150,9 +242,4 @@ int PackMain(int argc, char** argv) {
     std::fprintf(stderr, "quillon-pack: %s\n", e.what());
     return kExitFailure;
   }
-  if (result < 0) {
-    std::fputs(kUsage, stderr);
-    return kExitUsage;
-  }
-  return result;
 }
