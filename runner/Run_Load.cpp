@@ -1,5 +1,6 @@
 #include "runner/Run_Load.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <fstream>
 
 #include "platform/Platform_MessageBox.h"
+#include "runner/Run_DemoBlock.h"
 #include "runner/Run_Helper.h"
 
 namespace {
@@ -86,6 +88,32 @@ std::optional<RBlockRange> FindBoundBlock(const std::vector<uint8_t>& bytes) {
   size_t end = bytes.size() - kBlockTrailerSize;
   if (offset >= end) return RBlockRange{};
   return RBlockRange{static_cast<size_t>(offset), end - static_cast<size_t>(offset)};
+}
+
+bool HasBlockHeader(const std::vector<uint8_t>& bytes, size_t start) {
+  if (start > bytes.size() || bytes.size() - start < 12) return false;
+  uint32_t version = 0;
+  for (int i = 3; i >= 0; --i) version = version << 8 | bytes[start + 8 + i];
+  return version == static_cast<uint32_t>(CGameData::kHeaderVersion);
+}
+
+// Every place the magic appears is tried: the bytes may hold it elsewhere too
+// (the code that looks for it, for one).
+std::optional<RBlockRange> FindCarriedBlock(const std::vector<uint8_t>& bytes) {
+  constexpr std::string_view magic = QUILLON_DEMO_MAGIC;
+  constexpr size_t kHead = 16;  // the magic and the size
+  auto at = bytes.begin();
+  while ((at = std::search(at, bytes.end(), magic.begin(), magic.end())) != bytes.end()) {
+    size_t pos = static_cast<size_t>(at - bytes.begin());
+    ++at;
+    if (bytes.size() - pos < kHead + 12) continue;
+    uint64_t size = 0;
+    for (int i = 7; i >= 0; --i) size = size << 8 | bytes[pos + 8 + i];
+    size_t start = pos + kHead;
+    if (size < 12 || size > bytes.size() - start) continue;
+    if (HasBlockHeader(bytes, start)) return RBlockRange{start, static_cast<size_t>(size)};
+  }
+  return std::nullopt;
 }
 
 void AppendBlockTrailer(std::vector<uint8_t>& bytes, uint64_t offset) {

@@ -41,6 +41,11 @@ struct RBlockRange {
   size_t offset = 0, size = 0;
 };
 std::optional<RBlockRange> FindBoundBlock(const std::vector<uint8_t>& bytes);
+// Whether a game block starts at `start` of `bytes` (its header's version).
+bool HasBlockHeader(const std::vector<uint8_t>& bytes, size_t start);
+// The demo block a runner carries in its read-only data (after QUILLON_DEMO_MAGIC
+// and its size), or std::nullopt.
+std::optional<RBlockRange> FindCarriedBlock(const std::vector<uint8_t>& bytes);
 // Appends the trailer for a block that starts at `offset` of `bytes`.
 void AppendBlockTrailer(std::vector<uint8_t>& bytes, uint64_t offset);
 

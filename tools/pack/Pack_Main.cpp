@@ -10,7 +10,6 @@
 
 #include "data/Data_Text.h"
 #include "platform/Platform_Versions.h"
-#include "runner/Run_DemoBlock.h"
 #include "runner/Run_Load.h"
 #include "script/Code_Function.h"
 #include "tools/pack/Pack_Game.h"
@@ -69,34 +68,6 @@ RArgs ParseArgs(int argc, char** argv, int first) {
     }
   }
   return a;
-}
-
-// Whether a game block starts at `start`: its header's version follows two integers.
-bool HasBlockHeader(const std::vector<uint8_t>& bytes, size_t start) {
-  if (bytes.size() < start + 12) return false;
-  uint32_t version = 0;
-  for (int i = 3; i >= 0; --i) version = version << 8 | bytes[start + 8 + i];
-  return version == static_cast<uint32_t>(CGameData::kHeaderVersion);
-}
-
-// The demo block a runner carries: the magic, the size, then a block whose header
-// has the game version. Every place the magic appears is tried, as the bytes
-// may hold it elsewhere too.
-std::optional<RBlockRange> FindCarriedBlock(const std::vector<uint8_t>& bytes) {
-  constexpr std::string_view magic = QUILLON_DEMO_MAGIC;
-  constexpr size_t kHead = 16;  // the magic and the size
-  auto at = bytes.begin();
-  while ((at = std::search(at, bytes.end(), magic.begin(), magic.end())) != bytes.end()) {
-    size_t pos = static_cast<size_t>(at - bytes.begin());
-    ++at;
-    if (bytes.size() - pos < kHead + 12) continue;
-    uint64_t size = 0;
-    for (int i = 7; i >= 0; --i) size = size << 8 | bytes[pos + 8 + i];
-    size_t start = pos + kHead;
-    if (size < 12 || size > bytes.size() - start) continue;
-    if (HasBlockHeader(bytes, start)) return RBlockRange{start, size};
-  }
-  return std::nullopt;
 }
 
 // The block inside a game file: the whole file, the block of a bound executable,
