@@ -203,9 +203,17 @@ TEST(Run, AFrameThatThrowsIsDroppedAndTheGameGoesOn) {
 
 bool FailingExtensions(CGameData&) { return false; }
 
+// Puts the start-up hooks back, so a test that replaces one leaves the next
+// test in the same process the real start-up.
+struct CInitHooksRestore {
+  RInitHooks saved = InitHooks();
+  ~CInitHooksRestore() { InitHooks() = saved; }
+};
+
 TEST(Run, ExtensionPackagesThatCannotBePreparedStopTheStart) {
   CodeInitialize();
   WorldVariablesBind();
+  CInitHooksRestore restore;
   InitHooks().h_prepare_extensions = FailingExtensions;
   CGameData g = StepsGame();
   g_messages.clear();
@@ -218,6 +226,7 @@ TEST(Run, ExtensionPackagesThatCannotBePreparedStopTheStart) {
 TEST(Run, AnExceptionOutsideTheFramesEndsTheRunWithTheMessage) {
   CodeInitialize();
   WorldVariablesBind();
+  CInitHooksRestore restore;
   InitHooks().h_prepare_graphics = ThrowingGraphics;
   CGameData g = StepsGame();
   g_messages.clear();
