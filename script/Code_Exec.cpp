@@ -719,6 +719,71 @@ int SFor(const RFastStmt& s, RContext& cx) {
   }
 }
 
+// for (init; i < k; i += c) with a local i and constants k and c: the condition
+// and the step work on the slot directly while it holds a real without an old
+// text, with the same tolerant comparison; otherwise they run the general way.
+template <int32_t OP>
+int SForNumeric(const RFastStmt& s, RContext& cx) {
+  const RToken& n = *s.tok;
+  const RToken& step = n.items[2];
+  const int32_t slot = step.items[0].slot;
+  const double limit = n.items[1].items[1].value.val;
+  const double inc = step.ind == OP_ADD_ASSIGN ? step.items[1].value.val : -step.items[1].value.val;
+  RValue scratch;
+  RValue* result = cx.result;
+  cx.result = &scratch;
+  int r = Run(s.b, cx);
+  cx.result = result;
+  if (r) return r;
+  for (;;) {
+    const RVariable& v = cx.frame[slot];
+    bool truth;
+    if (v.ind >= 0 && v.simplevalue.kind == VALUE_REAL) {
+      double l = v.simplevalue.val;
+      RealOperation(OP, l, limit);
+      truth = l >= 0.5;
+    } else if ((r = Truth(cx, n.items[1], n.position, u"Expression expected", truth))) {
+      return r;
+    }
+    if (!truth) return RES_OK;
+    r = Run(s.a, cx);
+    if (r == RES_BREAK) return RES_OK;
+    if (r != RES_OK && r != RES_CONTINUE) return r;
+    RVariable& w = cx.frame[slot];
+    if (w.ind >= 0 && w.simplevalue.kind == VALUE_REAL && !w.simplevalue.txt) {
+      w.simplevalue.val += inc;
+    } else {
+      cx.result = &scratch;
+      r = Run(s.c, cx);
+      cx.result = result;
+      if (r) return r;
+    }
+    if (!Budget(cx, n)) return RES_ERROR;
+  }
+}
+
+bool LocalSimple(const RToken& t) { return t.kind == NODE_SIMPLEVAR && t.ind2 == OBJ_LOCAL && t.slot >= 0; }
+bool RealConstant(const RToken& t) { return t.kind == NODE_CONST && t.value.kind == VALUE_REAL; }
+
+// The numeric form of a for statement that counts a local against a constant, or null.
+TFastExec NumericFor(const RToken& n) {
+  const RToken& cond = n.items[1];
+  const RToken& step = n.items[2];
+  if (cond.kind != NODE_BINARY || cond.items.size() != 2 || !LocalSimple(cond.items[0]) || !RealConstant(cond.items[1]))
+    return nullptr;
+  if (step.kind != NODE_ASSIGN || (step.ind != OP_ADD_ASSIGN && step.ind != OP_SUB_ASSIGN) ||
+      !LocalSimple(step.items[0]) || step.items[0].slot != cond.items[0].slot || !RealConstant(step.items[1]))
+    return nullptr;
+  switch (cond.ind) {
+    case OP_LT: return SForNumeric<OP_LT>;
+    case OP_LE: return SForNumeric<OP_LE>;
+    case OP_GT: return SForNumeric<OP_GT>;
+    case OP_GE: return SForNumeric<OP_GE>;
+    case OP_NE: return SForNumeric<OP_NE>;
+    default: return nullptr;
+  }
+}
+
 int SRepeat(const RFastStmt& s, RContext& cx) {
   const RToken& n = *s.tok;
   RValue count;
@@ -771,7 +836,8 @@ class CStatementBuilder {
         s.b = Statement(n.items[0]);
         s.c = Statement(n.items[2]);
         s.a = Statement(n.items[3]);
-        s.fn = SFor;
+        s.fn = NumericFor(n);
+        if (!s.fn) s.fn = SFor;
         break;
       case NODE_WITH: Statement(n.items[1]); break;
       case NODE_SWITCH:

@@ -52,7 +52,7 @@ inline RVariable* PlainVar(const RFastNode& x, RExecContext& cx, bool create) {
     return v.ind >= 0 ? &v : nullptr;
   }
   CVariableList& list = x.obj == OBJ_NONE && GlobalVarIsDeclared(x.ind) ? GlobalVars() : Core(cx.self)->i_vars;
-  return create ? &list.FindOrAddHinted(x.ind, x.hint) : list.FindHinted(x.ind, x.hint);
+  return create ? &list.FindOrAddCached(x.ind, x.cache) : list.FindCached(x.ind, x.cache);
 }
 
 // Combined array index from the index operands; false when out of range.
@@ -95,15 +95,15 @@ bool FElement(const RFastNode& x, RExecContext& cx, double& d) {
   return v && RealOf(v->Element(arr), d);
 }
 
-// a[i] of a local array.
+// a[i] of a local, instance or global array, with one bounds check.
 template <class I>
-bool FLocalElement1(const RFastNode& x, RExecContext& cx, double& d) {
+bool FElement1(const RFastNode& x, RExecContext& cx, double& d) {
   double a;
   if (!I::Get(x.a, cx, a)) return false;
   int32_t i = RoundInt32(a);
-  if (i < 0 || i >= ARRAY_ROW) return false;
-  const RVariable& v = cx.frame[x.slot];
-  return v.ind >= 0 && RealOf(v.Element(i), d);
+  if (static_cast<uint32_t>(i) >= static_cast<uint32_t>(ARRAY_ROW)) return false;
+  const RVariable* v = PlainVar(x, cx, false);
+  return v && RealOf(v->Element1(i), d);
 }
 
 template <template <class> class F>
@@ -113,8 +113,8 @@ TFastReal ByShape(int s) {
 }
 
 template <class I>
-struct LocalElement1 {
-  static constexpr TFastReal fn = FLocalElement1<I>;
+struct Element1 {
+  static constexpr TFastReal fn = FElement1<I>;
 };
 
 // ---- operators ----
@@ -246,22 +246,20 @@ bool FAssignPlain(const RFastNode& x, RExecContext& cx, double& d) {
   return true;
 }
 
-// a[i] = value and a[i] op= value on a local array.
+// a[i] = value and a[i] op= value on a local, instance or global array.
 template <class I, class C>
-bool FAssignLocalElement1(const RFastNode& x, RExecContext& cx, double& d) {
+bool FAssignElement1(const RFastNode& x, RExecContext& cx, double& d) {
   double a;
   if (!I::Get(x.a, cx, a)) return false;
   int32_t i = RoundInt32(a);
-  if (i < 0 || i >= ARRAY_ROW || !C::Get(x.c, cx, d)) return false;
-  RVariable& v = cx.frame[x.slot];
+  if (static_cast<uint32_t>(i) >= static_cast<uint32_t>(ARRAY_ROW) || !C::Get(x.c, cx, d)) return false;
   RValue* e;
   if (x.op) {
-    if (v.ind < 0) return false;
-    e = const_cast<RValue*>(v.Element(i));
+    RVariable* v = PlainVar(x, cx, false);
+    e = v ? const_cast<RValue*>(v->Element1(i)) : nullptr;
     if (!Combine(x, e, d)) return false;
   } else {
-    v.ind = x.ind;
-    e = &v.ElementForWrite(i);
+    e = &PlainVar(x, cx, true)->Element1ForWrite(i);
   }
   StoreReal(*e, d);
   StoreReal(*cx.result, d);
@@ -269,19 +267,19 @@ bool FAssignLocalElement1(const RFastNode& x, RExecContext& cx, double& d) {
 }
 
 template <class I>
-RAssignFns AssignLocalElement1For(int sc) {
+RAssignFns AssignElement1For(int sc) {
   static constexpr RAssignFns table[4] = {
-      AssignFns<FAssignLocalElement1<I, OpK>>, AssignFns<FAssignLocalElement1<I, OpL>>,
-      AssignFns<FAssignLocalElement1<I, OpA>>, AssignFns<FAssignLocalElement1<I, OpN>>};
+      AssignFns<FAssignElement1<I, OpK>>, AssignFns<FAssignElement1<I, OpL>>,
+      AssignFns<FAssignElement1<I, OpA>>, AssignFns<FAssignElement1<I, OpN>>};
   return table[sc];
 }
 
-RAssignFns AssignLocalElement1Fn(int si, int sc) {
+RAssignFns AssignElement1Fn(int si, int sc) {
   switch (si) {
-    case 0: return AssignLocalElement1For<OpK>(sc);
-    case 1: return AssignLocalElement1For<OpL>(sc);
-    case 2: return AssignLocalElement1For<OpA>(sc);
-    default: return AssignLocalElement1For<OpN>(sc);
+    case 0: return AssignElement1For<OpK>(sc);
+    case 1: return AssignElement1For<OpL>(sc);
+    case 2: return AssignElement1For<OpA>(sc);
+    default: return AssignElement1For<OpN>(sc);
   }
 }
 
@@ -396,7 +394,7 @@ class CFastBuilder {
         break;
       case NODE_VAR:
         Target(n, x);
-        x.fn = x.obj == OBJ_LOCAL && x.nidx == 1 ? ByShape<LocalElement1>(Shape(x.a)) : FElement;
+        x.fn = x.nidx == 1 ? ByShape<Element1>(Shape(x.a)) : FElement;
         break;
       case NODE_UNARY:
         x.a = Operand(n.items[0]);
@@ -440,8 +438,8 @@ class CFastBuilder {
         RAssignFns fused = AssignLocalBinaryFn(value.ind, Shape(e.a), Shape(e.b));
         if (fused.fn) fns = fused;
       }
-    } else if (t.kind == NODE_VAR && x.obj == OBJ_LOCAL && x.nidx == 1) {
-      fns = AssignLocalElement1Fn(Shape(x.a), Shape(x.c));
+    } else if (t.kind == NODE_VAR && x.nidx == 1) {
+      fns = AssignElement1Fn(Shape(x.a), Shape(x.c));
     }
     x.fn = fns.fn;
     x.run = fns.run;

@@ -40,7 +40,7 @@ struct RFastNode {
   int32_t ind = 0;    // variable index
   int32_t slot = -1;  // local slot of a variable, or argument number
   int32_t nidx = 0;   // number of array indices of a variable
-  mutable int32_t hint = 0;  // where the variable was last found in its list
+  mutable RVarCache cache;   // where the variable was last found
   // Of an assignment: the statement that tries `fn` and else assigns the general way.
   TFastExec run = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "script/Code_Main.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <unordered_set>
 
 #include "script/Code_Chain.h"
@@ -644,6 +646,14 @@ class CPostProcess {
 
 }  // namespace
 
+bool& CodeTreeOracle() {
+  static bool tree = [] {
+    const char* engine = std::getenv("QUILLON_CODE_ENGINE");
+    return engine && std::strcmp(engine, "tree") == 0;
+  }();
+  return tree;
+}
+
 void CCode::Create(std::u16string text, bool expression) {
   i_str = std::move(text);
   i_kind = expression ? CODE_EXPRESSION : CODE_PROGRAM;
@@ -680,10 +690,12 @@ bool CCode::Compile() {
     i_localinds.clear();
     return false;
   }
-  auto store = std::make_shared<RFastStore>();
-  FastCompile(*this, *store);
-  ExecuteCompile(*this, *store);
-  i_fastnodes = std::move(store);
+  if (!CodeTreeOracle()) {
+    auto store = std::make_shared<RFastStore>();
+    FastCompile(*this, *store);
+    ExecuteCompile(*this, *store);
+    i_fastnodes = std::move(store);
+  }
   if (i_kind == CODE_EXPRESSION && i_token.kind == NODE_CONST) {
     i_kind = CODE_CONSTANT;
     i_value = i_token.value;

@@ -98,5 +98,10 @@ class CCode {
   size_t i_frames_free = 0;
 };
 
+// The tree walker alone, without the compiled forms: the reference that the
+// compiled forms are tested against. Read from QUILLON_CODE_ENGINE=tree at
+// start-up; applies to code compiled after it changes.
+bool& CodeTreeOracle();
+
 // Nesting of the tree and of the parser is bounded, so no input can exhaust the stack.
 constexpr int32_t CODE_MAX_DEPTH = 1000;

@@ -25,11 +25,13 @@ inline uint32_t HashIndex(int32_t ind) { return static_cast<uint32_t>(ind) * 265
 }  // namespace
 
 void CVariableList::Clear() {
+  v_version = NewVersion();
   v_vars.clear();
   v_index.clear();
 }
 
 void CVariableList::Assign(const CVariableList& source) {
+  v_version = NewVersion();
   v_vars = source.v_vars;
   v_index = source.v_index;
 }
@@ -60,6 +62,7 @@ void CVariableList::IndexRebuild() {
 
 RVariable& CVariableList::FindOrAdd(int32_t ind) {
   if (RVariable* v = Find(ind)) return *v;
+  v_version = NewVersion();
   v_vars.emplace_back();
   v_vars.back().ind = ind;
   if (v_vars.size() > kScanLimit) {

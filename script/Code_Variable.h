@@ -1,6 +1,7 @@
 #pragma once
 // Variables of instances, of the game (globals) and of running code (locals),
 // and the tables that map variable names to indices.
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +28,18 @@ struct RVariable {
     if (arrind < 0 || row >= value.size() || col >= value[row].size()) return nullptr;
     return &value[row][col];
   }
+  // Element `col` of the first row (0 <= col < ARRAY_ROW): a one-dimensional
+  // index needs no split into row and column.
+  const RValue* Element1(int32_t col) const {
+    if (col == 0) return &simplevalue;
+    if (value.empty() || static_cast<size_t>(col) >= value[0].size()) return nullptr;
+    return &value[0][col];
+  }
+  RValue& Element1ForWrite(int32_t col) {
+    if (col == 0) return simplevalue;
+    if (!value.empty() && static_cast<size_t>(col) < value[0].size()) return value[0][col];
+    return ElementGrow(col);
+  }
   // Element `arrind` for writing; rows and columns grow up to it as needed.
   RValue& ElementForWrite(int32_t arrind) {
     if (arrind == 0) return simplevalue;
@@ -37,6 +50,19 @@ struct RVariable {
 
  private:
   RValue& ElementGrow(int32_t arrind);
+};
+
+class CVariableList;
+
+// Where a lookup of one index found its variable last time. The answer holds
+// while the list has the version it had then: every list state in which
+// variables may have moved (a list made, a variable added, the list cleared,
+// replaced or loaded) takes a version number that no list has had before, so
+// a list made later at the same address cannot match either.
+struct RVarCache {
+  const CVariableList* c_list = nullptr;
+  uint64_t c_version = 0;
+  RVariable* c_var = nullptr;
 };
 
 class CVariableList {
@@ -69,18 +95,19 @@ class CVariableList {
   }
   const RVariable* Find(int32_t ind) const { return const_cast<CVariableList*>(this)->Find(ind); }
   RVariable& FindOrAdd(int32_t ind);
-  // Find for callers that look up the same index again and again: `hint`
-  // remembers the position where it was found last (an index occurs at most
-  // once in a list, so a hit there is the variable).
-  RVariable* FindHinted(int32_t ind, int32_t& hint) {
-    if (static_cast<size_t>(hint) < v_vars.size() && v_vars[hint].ind == ind) return &v_vars[hint];
+  // Find for callers that look up the same index again and again: the cache
+  // answers with a compare and a load while the list keeps its version.
+  RVariable* FindCached(int32_t ind, RVarCache& c) {
+    if (c.c_list == this && c.c_version == v_version) return c.c_var;
     RVariable* v = Find(ind);
-    if (v) hint = static_cast<int32_t>(v - v_vars.data());
+    if (v) c = {this, v_version, v};
     return v;
   }
-  RVariable& FindOrAddHinted(int32_t ind, int32_t& hint) {
-    if (RVariable* v = FindHinted(ind, hint)) return *v;
-    return FindOrAdd(ind);
+  RVariable& FindOrAddCached(int32_t ind, RVarCache& c) {
+    if (c.c_list == this && c.c_version == v_version) return *c.c_var;
+    RVariable& v = FindOrAdd(ind);
+    c = {this, v_version, &v};
+    return v;
   }
 
  private:
@@ -88,6 +115,12 @@ class CVariableList {
   void IndexInsert(int32_t ind, int32_t pos);
   void IndexRebuild();
 
+  static uint64_t NewVersion() {
+    static std::atomic<uint64_t> versions{0};
+    return versions.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
+
+  uint64_t v_version = NewVersion();
   std::vector<RVariable> v_vars;
   // Open-addressed table of positions + 1, used once the list outgrows a short scan.
   std::vector<int32_t> v_index;

@@ -8,6 +8,7 @@
 #   dialog_answers.txt    the answers the game's dialogs get (QUILLON_DIALOG_ANSWERS)
 # Called as: cmake -DPACK=... -DRUNNER=... -DGAME=folder -DWORK=folder -P play_game.cmake
 # [-DEXPECT=folder]: the expectations live elsewhere (the examples keep none of their own).
+# [-DENGINE=tree]: the game's code runs on the tree walker, the reference of the compiled engine.
 cmake_minimum_required(VERSION 3.25)
 if(NOT DEFINED EXPECT)
   set(EXPECT "${GAME}")
@@ -16,6 +17,11 @@ endif()
 set(ENV{SDL_VIDEODRIVER} offscreen)
 set(ENV{ALSOFT_DRIVERS} null)
 set(ENV{QUILLON_TEST} 1)
+if(DEFINED ENGINE)
+  set(ENV{QUILLON_CODE_ENGINE} "${ENGINE}")
+else()
+  unset(ENV{QUILLON_CODE_ENGINE})
+endif()
 if(EXISTS "${GAME}/dialog_answers.txt")
   set(ENV{QUILLON_DIALOG_ANSWERS} "${GAME}/dialog_answers.txt")
 endif()

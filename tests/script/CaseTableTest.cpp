@@ -1,4 +1,5 @@
-// Runs the script-language case tables through quillon-eval. A table file
+// Runs the script-language case tables through quillon-eval, on the compiled
+// engine and on the tree walker that it is checked against. A table file
 // holds cases of the form:
 //   === title [options for quillon-eval]
 //   --- script NAME        (any number; becomes NAME.qls, passed with -s)
@@ -97,9 +98,33 @@ std::string Trimmed(const std::string& s) {
   return s.substr(0, end);
 }
 
-TEST(ScriptCases, AllTables) {
-  fs::path dir = fs::path(QUILLON_SOURCE_DIR) / "tests/script/cases";
+struct RRun {
+  std::string out, err;
+  int code = -1;
+};
+
+// Runs one case with quillon-eval on the engine named (`compiled` or `tree`).
+RRun RunCase(const RCase& c, const fs::path& work, const char* engine) {
   fs::path eval = fs::path(QUILLON_BINARY_DIR) / "quillon-eval";
+  std::string command = std::string("QUILLON_CODE_ENGINE=") + engine + " " + eval.string() + " " + c.options;
+  for (const auto& [name, text] : c.scripts) {
+    fs::path p = work / (name + ".qls");
+    std::ofstream(p, std::ios::binary) << Trimmed(text);
+    command += " -s " + p.string();
+  }
+  fs::path mainpath = work / "main.qls";
+  std::ofstream(mainpath, std::ios::binary) << Trimmed(c.main);
+  fs::path outpath = work / "out.txt", errpath = work / "err.txt";
+  command += " " + mainpath.string() + " >" + outpath.string() + " 2>" + errpath.string();
+  int status = std::system(command.c_str());
+  return {ReadFile(outpath), NormaliseBreaks(ReadFile(errpath)), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// Every case on the compiled engine against its expectations, and on the tree
+// walker (the reference) against the compiled engine: same output, same
+// messages with the same places, same status.
+TEST(ScriptCases, AllTablesOnBothEngines) {
+  fs::path dir = fs::path(QUILLON_SOURCE_DIR) / "tests/script/cases";
   fs::path work = fs::temp_directory_path() / ("quillon-cases-" + std::to_string(getpid()));
   fs::create_directories(work);
   int count = 0;
@@ -110,22 +135,15 @@ TEST(ScriptCases, AllTables) {
   for (const fs::path& table : tables) {
     for (const RCase& c : LoadCases(table)) {
       ++count;
-      std::string command = eval.string() + " " + c.options;
-      for (const auto& [name, text] : c.scripts) {
-        fs::path p = work / (name + ".qls");
-        std::ofstream(p, std::ios::binary) << Trimmed(text);
-        command += " -s " + p.string();
-      }
-      fs::path mainpath = work / "main.qls";
-      std::ofstream(mainpath, std::ios::binary) << Trimmed(c.main);
-      fs::path outpath = work / "out.txt", errpath = work / "err.txt";
-      command += " " + mainpath.string() + " >" + outpath.string() + " 2>" + errpath.string();
-      int status = std::system(command.c_str());
-      int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       std::string where = c.file + ": " + c.title;
-      EXPECT_EQ(ReadFile(outpath), c.out) << where;
-      EXPECT_EQ(NormaliseBreaks(ReadFile(errpath)), c.err) << where;
-      EXPECT_EQ(code, c.err.empty() ? 0 : 1) << where;
+      RRun compiled = RunCase(c, work, "compiled");
+      EXPECT_EQ(compiled.out, c.out) << where;
+      EXPECT_EQ(compiled.err, c.err) << where;
+      EXPECT_EQ(compiled.code, c.err.empty() ? 0 : 1) << where;
+      RRun tree = RunCase(c, work, "tree");
+      EXPECT_EQ(tree.out, compiled.out) << where << " (tree walker)";
+      EXPECT_EQ(tree.err, compiled.err) << where << " (tree walker)";
+      EXPECT_EQ(tree.code, compiled.code) << where << " (tree walker)";
     }
   }
   fs::remove_all(work);
