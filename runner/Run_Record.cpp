@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/Data_Stream.h"
+#include "graphics/Graphics_Device.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Input.h"
 #include "platform/Platform_Window.h"
@@ -221,6 +222,7 @@ void Reset() {
   RunHooks().h_close = nullptr;
   RunHooks().h_run_start = nullptr;
   RunHooks().skip_wait = false;
+  Device().DrawNothingWhenUnseen(false);
   ClockQuietWaits(false);
   PlatformInputSetSink(&InputState());
   CursorHold(false);
@@ -324,6 +326,7 @@ bool ReplayBeginBytes(const uint8_t* data, size_t size, int32_t gameid, uint64_t
   RunHooks().h_close = ReplayClose;
   RunHooks().h_run_start = RunStarts;
   RunHooks().skip_wait = fast;
+  Device().DrawNothingWhenUnseen(fast);
   s.frameStarted = ClockMicros();
   ClockQuietWaits(true);
   PlatformInputSetSink(&g_droppingSink);

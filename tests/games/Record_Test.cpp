@@ -4,9 +4,11 @@
 // is caught at the next state hash, and recordings of other games or versions
 // or damaged ones are refused with a message.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
+#include "runner/Run_Load.h"
 #include "runner/Run_Recording.h"
 #include "tests/games/Game_Builder.h"
 
@@ -23,8 +25,11 @@ class Record : public ::testing::Test {
  protected:
   fs::path dir;
 
+  void TearDown() override { fs::remove_all(dir); }
+
   void SetUp() override {
-    dir = fs::path(testing::TempDir()) / ("record_" + std::string(
+    // The process id keeps runs from other checkouts at the same time apart.
+    dir = fs::path(testing::TempDir()) / ("record_" + std::to_string(getpid()) + "_" + std::string(
         testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -174,14 +179,22 @@ TEST_F(Record, WaitForInputTheRecordingLacksEnds) {
   EXPECT_NE(r.err.find("the replay differs from the recording at frame 0"), std::string::npos) << r.err;
 }
 
-// The demo play-through kept in tests/demo (title, meadow, pause, save, load),
-// replayed by the runner on the demo it carries: a runner that plays the same
-// input differently fails here. After a change to the demo, make the recording
-// again with QUILLON_UPDATE_RECORDING=1 build/tests/test_demo --gtest_filter='*Recorded*'.
+// The demo play-through kept in tests/demo (two games from the title to the end
+// room, with pauses, saves and loads), replayed by the runner on the demo it
+// carries: a runner that plays the same input differently fails here. After a
+// change to the demo, make the recording again with
+// QUILLON_UPDATE_RECORDING=1 build/tests/test_demo --gtest_filter='*Recorded*'.
 TEST_F(Record, KeptDemoPlayThroughReplays) {
-  RRun r = Run("--replay-fast --replay '" + std::string(QUILLON_SOURCE_DIR) + "/tests/demo/playthrough.qrec'");
+  std::string kept = std::string(QUILLON_SOURCE_DIR) + "/tests/demo/playthrough.qrec";
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadWholeFile(kept, bytes));
+  RRecording rec;
+  std::string message;
+  ASSERT_EQ(RecordingRead(bytes.data(), bytes.size(), rec, message), ERecordingRead::ok) << message;
+  RRun r = Run("--replay-fast --replay '" + kept + "'");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("the replay matched the recording over 341 frames"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("the replay matched the recording over " + std::to_string(rec.r_frames) + " frames"),
+            std::string::npos) << r.err;
 }
 
 }  // namespace
