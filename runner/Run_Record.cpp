@@ -12,6 +12,8 @@
 #include "runner/Run_Load.h"
 #include "runner/Run_Main.h"
 #include "runner/Run_Recording.h"
+#include "data/Data_Text.h"
+#include "script/Code_Function.h"
 #include "script/Code_Outside.h"
 #include "script/Code_Variable.h"
 #include "script/Function_Random.h"
@@ -35,8 +37,8 @@ struct RSession {
   int cursorX = 0, cursorY = 0;
   // Replay.
   RRecording rec;
-  std::vector<RRecordEvent> input, values, states;
-  size_t nextInput = 0, nextValue = 0, nextState = 0;
+  std::vector<RRecordEvent> input, values, results, states;
+  size_t nextInput = 0, nextValue = 0, nextResult = 0, nextState = 0;
   uint64_t lastStateFrame = 0;
   int64_t differsAt = -1;
   std::string differs;
@@ -56,6 +58,41 @@ const char* KindName(int kind) {
     case EOutside::local_time: return "the date";
   }
   return "a value";
+}
+
+// The built-ins whose results come from outside the game: reads of files, INI
+// files, the registry and the environment, and the dialogs that ask a person.
+struct ROutsideFunction {
+  const char16_t* name;
+  EOutsideCall kind;
+};
+constexpr EOutsideCall READ = EOutsideCall::read, ANSWER = EOutsideCall::answer;
+constexpr ROutsideFunction kOutsideFunctions[] = {
+    {u"file_exists", READ}, {u"directory_exists", READ}, {u"file_attributes", READ},
+    {u"file_find_first", READ}, {u"file_find_next", READ},
+    {u"file_text_read_string", READ}, {u"file_text_read_real", READ}, {u"file_text_readln", READ},
+    {u"file_text_eof", READ}, {u"file_text_eoln", READ},
+    {u"file_read_string", READ}, {u"file_read_real", READ}, {u"file_readln", READ},
+    {u"file_eof", READ}, {u"file_eoln", READ},
+    {u"file_bin_size", READ}, {u"file_bin_position", READ}, {u"file_bin_read_byte", READ},
+    {u"ini_read_string", READ}, {u"ini_read_real", READ}, {u"ini_key_exists", READ}, {u"ini_section_exists", READ},
+    {u"registry_read_string", READ}, {u"registry_read_real", READ}, {u"registry_exists", READ},
+    {u"registry_read_string_ext", READ}, {u"registry_read_real_ext", READ}, {u"registry_exists_ext", READ},
+    {u"environment_get_variable", READ}, {u"disk_free", READ}, {u"disk_size", READ},
+    {u"highscore_value", READ}, {u"highscore_name", READ},
+    {u"show_message", ANSWER}, {u"show_message_ext", ANSWER}, {u"show_question", ANSWER},
+    {u"get_integer", ANSWER}, {u"get_string", ANSWER}, {u"show_menu", ANSWER}, {u"show_menu_pos", ANSWER},
+    {u"get_color", ANSWER}, {u"get_open_filename", ANSWER}, {u"get_save_filename", ANSWER},
+    {u"get_directory", ANSWER}, {u"get_directory_alt", ANSWER},
+};
+
+void MarkOutsideFunctions() {
+  for (const ROutsideFunction& f : kOutsideFunctions) FunctionMarkOutside(f.name, f.kind);
+}
+
+const char* CallName(int kind) {
+  return static_cast<EOutsideCall>(kind) == EOutsideCall::answer ? "a dialog's answer"
+                                                                  : "a file, INI, registry or environment value";
 }
 
 void Differ(const std::string& what) {
@@ -127,6 +164,17 @@ double RecordValue(EOutside kind, double value) {
   return value;
 }
 
+// The call runs as usual; its result and the input points it took (a dialog
+// fetches events while it waits) go into the recording.
+void RecordCall(EOutsideCall kind, TOutsideRoutine routine, CInstance* self, CInstance* other, int argc,
+                RValue* args, RValue& result) {
+  uint64_t before = g_session.point;
+  routine(self, other, argc, args, result);
+  bool text = result.kind == VALUE_STRING;
+  g_session.writer.AddResult(static_cast<int>(kind), g_session.point - before, text, result.val,
+                             text ? Utf16ToUtf8(result.Text()) : std::string());
+}
+
 bool RecordFrameDone(bool ending) {
   RSession& s = g_session;
   ++s.frames;
@@ -175,6 +223,26 @@ void ReplayPump() {
   }
 }
 
+// Reads run (so files are opened and moved through as before) and then give
+// the recorded result; dialogs do not wait for anyone: the input points they
+// took pass, and the input is cleared as a closing dialog clears it.
+void ReplayCall(EOutsideCall kind, TOutsideRoutine routine, CInstance* self, CInstance* other, int argc,
+                RValue* args, RValue& result) {
+  RSession& s = g_session;
+  if (kind == EOutsideCall::read) routine(self, other, argc, args, result);
+  if (s.nextResult >= s.results.size() || s.results[s.nextResult].e_a != static_cast<int>(kind)) {
+    Differ(std::string("the game read ") + CallName(static_cast<int>(kind)) + " that the recording does not have");
+    if (kind == EOutsideCall::answer) routine(self, other, argc, args, result);
+    return;
+  }
+  const RRecordEvent& e = s.results[s.nextResult++];
+  if (e.e_string) result = RValue(Utf8ToUtf16(e.e_text));
+  else result = RValue(e.e_value);
+  if (kind != EOutsideCall::answer) return;
+  for (int64_t i = 0; i < e.e_b; ++i) ReplayPump();
+  ClearInput();
+}
+
 double ReplayValue(EOutside kind, double value) {
   RSession& s = g_session;
   if (s.nextValue >= s.values.size()) {
@@ -218,6 +286,7 @@ void ReplayClose() { g_session.viewerClosed = true; }
 void Reset() {
   SetPumpHook(nullptr);
   OutsideHooks().h_value = nullptr;
+  OutsideHooks().h_call = nullptr;
   RunHooks().h_frame_done = nullptr;
   RunHooks().h_close = nullptr;
   RunHooks().h_run_start = nullptr;
@@ -235,8 +304,9 @@ void Reset() {
   s.rec = RRecording();
   s.input.clear();
   s.values.clear();
+  s.results.clear();
   s.states.clear();
-  s.nextInput = s.nextValue = s.nextState = 0;
+  s.nextInput = s.nextValue = s.nextResult = s.nextState = 0;
   s.lastStateFrame = 0;
   s.differsAt = -1;
   s.differs.clear();
@@ -288,6 +358,8 @@ bool RecordBegin(const std::string& path, int32_t gameid, uint64_t blockhash, st
   g_session.mode = EMode::record;
   SetPumpHook(RecordPump);
   OutsideHooks().h_value = RecordValue;
+  OutsideHooks().h_call = RecordCall;
+  MarkOutsideFunctions();
   RunHooks().h_frame_done = RecordFrameDone;
   RunHooks().h_close = RecordClose;
   RunHooks().h_run_start = RunStarts;
@@ -312,6 +384,7 @@ bool ReplayBeginBytes(const uint8_t* data, size_t size, int32_t gameid, uint64_t
   }
   for (const RRecordEvent& e : s.rec.r_events) {
     if (e.e_tag == ERecordTag::value) s.values.push_back(e);
+    else if (e.e_tag == ERecordTag::result) s.results.push_back(e);
     else if (e.e_tag == ERecordTag::state) s.states.push_back(e);
     else if (e.e_tag != ERecordTag::end) s.input.push_back(e);
   }
@@ -322,6 +395,8 @@ bool ReplayBeginBytes(const uint8_t* data, size_t size, int32_t gameid, uint64_t
   s.mode = EMode::replay;
   SetPumpHook(ReplayPump);
   OutsideHooks().h_value = ReplayValue;
+  OutsideHooks().h_call = ReplayCall;
+  MarkOutsideFunctions();
   RunHooks().h_frame_done = ReplayFrameDone;
   RunHooks().h_close = ReplayClose;
   RunHooks().h_run_start = RunStarts;
