@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/Data_Stream.h"
+#include "data/Data_Text.h"
 #include "graphics/Graphics_Device.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Input.h"
@@ -12,7 +13,6 @@
 #include "runner/Run_Load.h"
 #include "runner/Run_Main.h"
 #include "runner/Run_Recording.h"
-#include "data/Data_Text.h"
 #include "script/Code_Function.h"
 #include "script/Code_Outside.h"
 #include "script/Code_Variable.h"
