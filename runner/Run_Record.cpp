@@ -20,6 +20,7 @@
 #include "world/Input_State.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Main.h"
+#include "world/Step_Main.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ struct RSession {
   int64_t differsAt = -1;
   std::string differs;
   bool viewerClosed = false;
+  void (*showInfo)() = nullptr;  // what F1 does outside a recording or replay
   uint64_t pumpsThisFrame = 0;
   int64_t frameStarted = 0;
 };
@@ -84,6 +86,10 @@ constexpr ROutsideFunction kOutsideFunctions[] = {
     {u"get_integer", ANSWER}, {u"get_string", ANSWER}, {u"show_menu", ANSWER}, {u"show_menu_pos", ANSWER},
     {u"get_color", ANSWER}, {u"get_open_filename", ANSWER}, {u"get_save_filename", ANSWER},
     {u"get_directory", ANSWER}, {u"get_directory_alt", ANSWER},
+    // The game information and the splash screens wait for a person (or their time) too.
+    {u"show_info", ANSWER}, {u"splash_show_image", ANSWER}, {u"splash_show_video", ANSWER},
+    {u"splash_show_text", ANSWER}, {u"splash_show_web", ANSWER}, {u"show_image", ANSWER}, {u"show_video", ANSWER},
+    {u"show_text", ANSWER},
 };
 
 void MarkOutsideFunctions() {
@@ -136,9 +142,12 @@ class CDroppingSink final : public CInputSink {
 };
 CDroppingSink g_droppingSink;
 
+void TakeOverShowInfo();
+
 void RunStarts() {
   g_session.started = true;
   g_session.frameStarted = ClockMicros();
+  TakeOverShowInfo();
 }
 
 void RecordPump() {
@@ -166,6 +175,20 @@ double RecordValue(EOutside kind, double value) {
 
 // The call runs as usual; its result and the input points it took (a dialog
 // fetches events while it waits) go into the recording.
+void RecordCall(EOutsideCall kind, TOutsideRoutine routine, CInstance* self, CInstance* other, int argc,
+                RValue* args, RValue& result);
+
+// F1 shows the game information as show_info does, so it is recorded and
+// replayed as that dialog.
+void ShowInfoRoutine(CInstance*, CInstance*, int, RValue*, RValue&) {
+  if (g_session.showInfo) g_session.showInfo();
+}
+template <auto CALL>
+void ShowInfoThrough() {
+  RValue none;
+  CALL(EOutsideCall::answer, ShowInfoRoutine, nullptr, nullptr, 0, nullptr, none);
+}
+
 void RecordCall(EOutsideCall kind, TOutsideRoutine routine, CInstance* self, CInstance* other, int argc,
                 RValue* args, RValue& result) {
   uint64_t before = g_session.point;
@@ -243,6 +266,14 @@ void ReplayCall(EOutsideCall kind, TOutsideRoutine routine, CInstance* self, CIn
   ClearInput();
 }
 
+// Installed once the game is prepared, since the preparation sets F1's hook.
+void TakeOverShowInfo() {
+  RStepHooks& hooks = StepHooks();
+  if (hooks.h_show_info == ShowInfoThrough<RecordCall> || hooks.h_show_info == ShowInfoThrough<ReplayCall>) return;
+  g_session.showInfo = hooks.h_show_info;
+  hooks.h_show_info = g_session.mode == EMode::record ? ShowInfoThrough<RecordCall> : ShowInfoThrough<ReplayCall>;
+}
+
 double ReplayValue(EOutside kind, double value) {
   RSession& s = g_session;
   if (s.nextValue >= s.values.size()) {
@@ -287,6 +318,8 @@ void Reset() {
   SetPumpHook(nullptr);
   OutsideHooks().h_value = nullptr;
   OutsideHooks().h_call = nullptr;
+  if (g_session.showInfo) StepHooks().h_show_info = g_session.showInfo;
+  g_session.showInfo = nullptr;
   RunHooks().h_frame_done = nullptr;
   RunHooks().h_close = nullptr;
   RunHooks().h_run_start = nullptr;
