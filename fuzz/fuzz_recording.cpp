@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (e.e_point < point) __builtin_trap();
     point = e.e_point;
     if (e.e_tag == ERecordTag::key_down && (e.e_a < 0 || e.e_a > 255)) __builtin_trap();
+    if (e.e_tag == ERecordTag::result && (e.e_b < 0 || e.e_text.size() > RECORDING_TEXT_LIMIT)) __builtin_trap();
   }
   if (!rec.r_complete && rec.r_cutAt > size) __builtin_trap();
   return 0;

@@ -456,7 +456,15 @@ bool CGraphicsDevice::CreateDevice(int width, int height, bool vsync) {
   SetProjection(0, 0, d_drawW, d_drawH, 0);
   ClearTextures();
   ApplyRenderSettings();
+  DrawNothingWhenUnseen(d_drawNothingUnseen);
   return true;
+}
+
+void CGraphicsDevice::DrawNothingWhenUnseen(bool on) {
+  d_drawNothingUnseen = on;
+  if (!d_created) return;
+  if (on && PlatformVideoUnseen()) glEnable(GL_RASTERIZER_DISCARD);
+  else glDisable(GL_RASTERIZER_DISCARD);
 }
 
 bool CGraphicsDevice::ResetDevice() {

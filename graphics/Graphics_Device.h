@@ -85,6 +85,11 @@ class CGraphicsDevice {
   bool ResetDevice();
   void ReleaseDevice();
   bool Exists() const { return d_created; }
+  // With `on`, draw calls still run but make no pixels when nobody can see
+  // the window (an offscreen or dummy video driver): rasterising is most of
+  // the cost of a run that only has to go as fast as possible. Reads of the
+  // screen and of surfaces then give what was there before.
+  void DrawNothingWhenUnseen(bool on);
 
   bool BeginFrame();
   bool EndFrame();
@@ -236,6 +241,7 @@ class CGraphicsDevice {
   void DropTargets();
 
   bool d_created = false;
+  bool d_drawNothingUnseen = false;
   bool d_vsync = false;
   int d_drawW = 640, d_drawH = 480;
   int d_bufW = 0, d_bufH = 0;        // back buffer: the desktop size at creation

@@ -60,6 +60,8 @@ bool PlatformVideoInit() {
   return true;
 }
 
+bool PlatformVideoUnseen() { return g_videoUp && g_virtualCursor; }
+
 void PlatformAllowScreenSaver(bool allow) {
   if (!PlatformVideoInit()) return;
   if (allow) SDL_EnableScreenSaver();

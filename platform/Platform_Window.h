@@ -19,6 +19,10 @@ struct RDisplayMode {
 bool PlatformVideoInit();
 void PlatformVideoQuit();
 
+// True when the video driver shows nothing to anyone (offscreen, dummy);
+// false before the video subsystem is up.
+bool PlatformVideoUnseen();
+
 // Tells the person that the runner cannot go on. Headless runs (tests, the
 // offscreen and dummy drivers) only write it to stderr, so nothing waits.
 void ShowFailureMessage(const std::u16string& text);

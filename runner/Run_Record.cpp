@@ -5,18 +5,22 @@
 #include <vector>
 
 #include "data/Data_Stream.h"
+#include "data/Data_Text.h"
+#include "graphics/Graphics_Device.h"
 #include "platform/Platform_Clock.h"
 #include "platform/Platform_Input.h"
 #include "platform/Platform_Window.h"
 #include "runner/Run_Load.h"
 #include "runner/Run_Main.h"
 #include "runner/Run_Recording.h"
+#include "script/Code_Function.h"
 #include "script/Code_Outside.h"
 #include "script/Code_Variable.h"
 #include "script/Function_Random.h"
 #include "world/Input_State.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Main.h"
+#include "world/Step_Main.h"
 
 namespace {
 
@@ -34,12 +38,13 @@ struct RSession {
   int cursorX = 0, cursorY = 0;
   // Replay.
   RRecording rec;
-  std::vector<RRecordEvent> input, values, states;
-  size_t nextInput = 0, nextValue = 0, nextState = 0;
+  std::vector<RRecordEvent> input, values, results, states;
+  size_t nextInput = 0, nextValue = 0, nextResult = 0, nextState = 0;
   uint64_t lastStateFrame = 0;
   int64_t differsAt = -1;
   std::string differs;
   bool viewerClosed = false;
+  void (*showInfo)() = nullptr;  // what F1 does outside a recording or replay
   uint64_t pumpsThisFrame = 0;
   int64_t frameStarted = 0;
 };
@@ -55,6 +60,45 @@ const char* KindName(int kind) {
     case EOutside::local_time: return "the date";
   }
   return "a value";
+}
+
+// The built-ins whose results come from outside the game: reads of files, INI
+// files, the registry and the environment, and the dialogs that ask a person.
+struct ROutsideFunction {
+  const char16_t* name;
+  EOutsideCall kind;
+};
+constexpr EOutsideCall READ = EOutsideCall::read, ANSWER = EOutsideCall::answer;
+constexpr ROutsideFunction kOutsideFunctions[] = {
+    {u"file_exists", READ}, {u"directory_exists", READ}, {u"file_attributes", READ},
+    {u"file_find_first", READ}, {u"file_find_next", READ},
+    {u"file_text_read_string", READ}, {u"file_text_read_real", READ}, {u"file_text_readln", READ},
+    {u"file_text_eof", READ}, {u"file_text_eoln", READ},
+    {u"file_read_string", READ}, {u"file_read_real", READ}, {u"file_readln", READ},
+    {u"file_eof", READ}, {u"file_eoln", READ},
+    {u"file_bin_size", READ}, {u"file_bin_position", READ}, {u"file_bin_read_byte", READ},
+    {u"ini_read_string", READ}, {u"ini_read_real", READ}, {u"ini_key_exists", READ}, {u"ini_section_exists", READ},
+    {u"registry_read_string", READ}, {u"registry_read_real", READ}, {u"registry_exists", READ},
+    {u"registry_read_string_ext", READ}, {u"registry_read_real_ext", READ}, {u"registry_exists_ext", READ},
+    {u"environment_get_variable", READ}, {u"disk_free", READ}, {u"disk_size", READ},
+    {u"highscore_value", READ}, {u"highscore_name", READ},
+    {u"show_message", ANSWER}, {u"show_message_ext", ANSWER}, {u"show_question", ANSWER},
+    {u"get_integer", ANSWER}, {u"get_string", ANSWER}, {u"show_menu", ANSWER}, {u"show_menu_pos", ANSWER},
+    {u"get_color", ANSWER}, {u"get_open_filename", ANSWER}, {u"get_save_filename", ANSWER},
+    {u"get_directory", ANSWER}, {u"get_directory_alt", ANSWER},
+    // The game information and the splash screens wait for a person (or their time) too.
+    {u"show_info", ANSWER}, {u"splash_show_image", ANSWER}, {u"splash_show_video", ANSWER},
+    {u"splash_show_text", ANSWER}, {u"splash_show_web", ANSWER}, {u"show_image", ANSWER}, {u"show_video", ANSWER},
+    {u"show_text", ANSWER},
+};
+
+void MarkOutsideFunctions() {
+  for (const ROutsideFunction& f : kOutsideFunctions) FunctionMarkOutside(f.name, f.kind);
+}
+
+const char* CallName(int kind) {
+  return static_cast<EOutsideCall>(kind) == EOutsideCall::answer ? "a dialog's answer"
+                                                                  : "a file, INI, registry or environment value";
 }
 
 void Differ(const std::string& what) {
@@ -98,9 +142,12 @@ class CDroppingSink final : public CInputSink {
 };
 CDroppingSink g_droppingSink;
 
+void TakeOverShowInfo();
+
 void RunStarts() {
   g_session.started = true;
   g_session.frameStarted = ClockMicros();
+  TakeOverShowInfo();
 }
 
 void RecordPump() {
@@ -124,6 +171,31 @@ void RecordPump() {
 double RecordValue(EOutside kind, double value) {
   g_session.writer.AddValue(static_cast<int>(kind), value);
   return value;
+}
+
+// The call runs as usual; its result and the input points it took (a dialog
+// fetches events while it waits) go into the recording.
+void RecordCall(EOutsideCall kind, TOutsideRoutine routine, CInstance* self, CInstance* other, int argc,
+                RValue* args, RValue& result);
+
+// F1 shows the game information as show_info does, so it is recorded and
+// replayed as that dialog.
+void ShowInfoRoutine(CInstance*, CInstance*, int, RValue*, RValue&) {
+  if (g_session.showInfo) g_session.showInfo();
+}
+template <auto CALL>
+void ShowInfoThrough() {
+  RValue none;
+  CALL(EOutsideCall::answer, ShowInfoRoutine, nullptr, nullptr, 0, nullptr, none);
+}
+
+void RecordCall(EOutsideCall kind, TOutsideRoutine routine, CInstance* self, CInstance* other, int argc,
+                RValue* args, RValue& result) {
+  uint64_t before = g_session.point;
+  routine(self, other, argc, args, result);
+  bool text = result.kind == VALUE_STRING;
+  g_session.writer.AddResult(static_cast<int>(kind), g_session.point - before, text, result.val,
+                             text ? Utf16ToUtf8(result.Text()) : std::string());
 }
 
 bool RecordFrameDone(bool ending) {
@@ -174,6 +246,34 @@ void ReplayPump() {
   }
 }
 
+// Reads run (so files are opened and moved through as before) and then give
+// the recorded result; dialogs do not wait for anyone: the input points they
+// took pass, and the input is cleared as a closing dialog clears it.
+void ReplayCall(EOutsideCall kind, TOutsideRoutine routine, CInstance* self, CInstance* other, int argc,
+                RValue* args, RValue& result) {
+  RSession& s = g_session;
+  if (kind == EOutsideCall::read) routine(self, other, argc, args, result);
+  if (s.nextResult >= s.results.size() || s.results[s.nextResult].e_a != static_cast<int>(kind)) {
+    Differ(std::string("the game read ") + CallName(static_cast<int>(kind)) + " that the recording does not have");
+    if (kind == EOutsideCall::answer) routine(self, other, argc, args, result);
+    return;
+  }
+  const RRecordEvent& e = s.results[s.nextResult++];
+  if (e.e_string) result = RValue(Utf8ToUtf16(e.e_text));
+  else result = RValue(e.e_value);
+  if (kind != EOutsideCall::answer) return;
+  for (int64_t i = 0; i < e.e_b; ++i) ReplayPump();
+  ClearInput();
+}
+
+// Installed once the game is prepared, since the preparation sets F1's hook.
+void TakeOverShowInfo() {
+  RStepHooks& hooks = StepHooks();
+  if (hooks.h_show_info == ShowInfoThrough<RecordCall> || hooks.h_show_info == ShowInfoThrough<ReplayCall>) return;
+  g_session.showInfo = hooks.h_show_info;
+  hooks.h_show_info = g_session.mode == EMode::record ? ShowInfoThrough<RecordCall> : ShowInfoThrough<ReplayCall>;
+}
+
 double ReplayValue(EOutside kind, double value) {
   RSession& s = g_session;
   if (s.nextValue >= s.values.size()) {
@@ -217,10 +317,14 @@ void ReplayClose() { g_session.viewerClosed = true; }
 void Reset() {
   SetPumpHook(nullptr);
   OutsideHooks().h_value = nullptr;
+  OutsideHooks().h_call = nullptr;
+  if (g_session.showInfo) StepHooks().h_show_info = g_session.showInfo;
+  g_session.showInfo = nullptr;
   RunHooks().h_frame_done = nullptr;
   RunHooks().h_close = nullptr;
   RunHooks().h_run_start = nullptr;
   RunHooks().skip_wait = false;
+  Device().DrawNothingWhenUnseen(false);
   ClockQuietWaits(false);
   PlatformInputSetSink(&InputState());
   CursorHold(false);
@@ -233,8 +337,9 @@ void Reset() {
   s.rec = RRecording();
   s.input.clear();
   s.values.clear();
+  s.results.clear();
   s.states.clear();
-  s.nextInput = s.nextValue = s.nextState = 0;
+  s.nextInput = s.nextValue = s.nextResult = s.nextState = 0;
   s.lastStateFrame = 0;
   s.differsAt = -1;
   s.differs.clear();
@@ -286,6 +391,8 @@ bool RecordBegin(const std::string& path, int32_t gameid, uint64_t blockhash, st
   g_session.mode = EMode::record;
   SetPumpHook(RecordPump);
   OutsideHooks().h_value = RecordValue;
+  OutsideHooks().h_call = RecordCall;
+  MarkOutsideFunctions();
   RunHooks().h_frame_done = RecordFrameDone;
   RunHooks().h_close = RecordClose;
   RunHooks().h_run_start = RunStarts;
@@ -310,6 +417,7 @@ bool ReplayBeginBytes(const uint8_t* data, size_t size, int32_t gameid, uint64_t
   }
   for (const RRecordEvent& e : s.rec.r_events) {
     if (e.e_tag == ERecordTag::value) s.values.push_back(e);
+    else if (e.e_tag == ERecordTag::result) s.results.push_back(e);
     else if (e.e_tag == ERecordTag::state) s.states.push_back(e);
     else if (e.e_tag != ERecordTag::end) s.input.push_back(e);
   }
@@ -320,10 +428,13 @@ bool ReplayBeginBytes(const uint8_t* data, size_t size, int32_t gameid, uint64_t
   s.mode = EMode::replay;
   SetPumpHook(ReplayPump);
   OutsideHooks().h_value = ReplayValue;
+  OutsideHooks().h_call = ReplayCall;
+  MarkOutsideFunctions();
   RunHooks().h_frame_done = ReplayFrameDone;
   RunHooks().h_close = ReplayClose;
   RunHooks().h_run_start = RunStarts;
   RunHooks().skip_wait = fast;
+  Device().DrawNothingWhenUnseen(fast);
   s.frameStarted = ClockMicros();
   ClockQuietWaits(true);
   PlatformInputSetSink(&g_droppingSink);

@@ -1,5 +1,6 @@
 #include "runner/Run_Recording.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -48,6 +49,12 @@ class CChunkReader {
       if (!(b & 0x80)) return shift < 63 || b <= 1;
     }
     return false;
+  }
+  bool Bytes(uint64_t n, std::string& out) {
+    if (static_cast<uint64_t>(c_end - c_p) < n) return false;
+    out.assign(reinterpret_cast<const char*>(c_p), n);
+    c_p += n;
+    return true;
   }
   bool Fixed64(uint64_t& v) {
     if (c_end - c_p < 8) return false;
@@ -118,6 +125,24 @@ bool ReadRecords(CChunkReader& in, RRecording& out, uint64_t& point, uint64_t& l
         if (!ValueFits(static_cast<int>(a), e.e_value)) return false;
         break;
       }
+      case ERecordTag::result: {
+        uint8_t type;
+        if (!in.Varint(a) || a < 1 || a > OUTSIDE_CALL_LAST || !in.Varint(b) || b >= kPointLimit || !in.Byte(type))
+          return false;
+        e.e_b = static_cast<int64_t>(b);
+        if (type == 0) {
+          uint64_t bits;
+          if (!in.Fixed64(bits)) return false;
+          std::memcpy(&e.e_value, &bits, sizeof bits);
+        } else if (type == 1) {
+          uint64_t n;
+          if (!in.Varint(n) || n > RECORDING_TEXT_LIMIT || !in.Bytes(n, e.e_text)) return false;
+          e.e_string = true;
+        } else {
+          return false;
+        }
+        break;
+      }
       case ERecordTag::state:
         if (!in.Varint(a) || a < lastFrame || a >= kPointLimit || !in.Fixed64(e.e_hash)) return false;
         lastFrame = a;
@@ -132,7 +157,7 @@ bool ReadRecords(CChunkReader& in, RRecording& out, uint64_t& point, uint64_t& l
     }
     e.e_a = static_cast<int64_t>(a);
     e.e_point = point;
-    out.r_events.push_back(e);
+    out.r_events.push_back(std::move(e));
   }
   return true;
 }
@@ -238,7 +263,23 @@ void CRecordWriter::Add(ERecordTag tag, int64_t a, int64_t b) {
   } else if (tag != ERecordTag::close) {
     Varint(static_cast<uint64_t>(a));
   }
-  // A game stuck in a loop that reads the clock must not grow a chunk without end.
+  FlushWhenFull();
+}
+
+void CRecordWriter::Fixed64(uint64_t v) {
+  uint8_t raw[8];
+  Put64(raw, v);
+  w_chunk.insert(w_chunk.end(), raw, raw + 8);
+}
+
+void CRecordWriter::Double(double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  Fixed64(bits);
+}
+
+// A game stuck in a loop that reads the clock must not grow a chunk without end.
+void CRecordWriter::FlushWhenFull() {
   if (w_chunk.size() > RECORDING_CHUNK_LIMIT / 2) Flush();
 }
 
@@ -247,12 +288,25 @@ void CRecordWriter::AddValue(int kind, double value) {
   Stamp();
   w_chunk.push_back(uint8_t(ERecordTag::value));
   Varint(static_cast<uint64_t>(kind));
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  uint8_t raw[8];
-  Put64(raw, bits);
-  w_chunk.insert(w_chunk.end(), raw, raw + 8);
-  if (w_chunk.size() > RECORDING_CHUNK_LIMIT / 2) Flush();
+  Double(value);
+  FlushWhenFull();
+}
+
+void CRecordWriter::AddResult(int kind, uint64_t points, bool isString, double value, const std::string& text) {
+  if (!w_file) return;
+  Stamp();
+  w_chunk.push_back(uint8_t(ERecordTag::result));
+  Varint(static_cast<uint64_t>(kind));
+  Varint(points);
+  w_chunk.push_back(isString ? 1 : 0);
+  if (isString) {
+    size_t n = std::min<size_t>(text.size(), RECORDING_TEXT_LIMIT);
+    Varint(n);
+    w_chunk.insert(w_chunk.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
+  } else {
+    Double(value);
+  }
+  FlushWhenFull();
 }
 
 void CRecordWriter::AddState(uint64_t frame, uint64_t hash) {
@@ -260,9 +314,7 @@ void CRecordWriter::AddState(uint64_t frame, uint64_t hash) {
   Stamp();
   w_chunk.push_back(uint8_t(ERecordTag::state));
   Varint(frame);
-  uint8_t raw[8];
-  Put64(raw, hash);
-  w_chunk.insert(w_chunk.end(), raw, raw + 8);
+  Fixed64(hash);
 }
 
 void CRecordWriter::Flush() {

@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
-constexpr uint16_t RECORDING_VERSION = 1;
+constexpr uint16_t RECORDING_VERSION = 2;  // 2 added function results; 1 is still read
 constexpr size_t RECORDING_HEADER_SIZE = 24;
 // A chunk longer than this is refused as damaged; the writer flushes well before.
 constexpr uint32_t RECORDING_CHUNK_LIMIT = 1u << 20;
+// The longest string result a recording holds; a longer one is cut (and the
+// replay then differs), since a record has to fit in one chunk.
+constexpr uint32_t RECORDING_TEXT_LIMIT = 1u << 18;
 
 enum class ERecordTag : uint8_t {
   advance = 0x01,      // a: input points passed since the previous record (>= 1)
@@ -28,6 +31,7 @@ enum class ERecordTag : uint8_t {
   mouse = 0x16,        // a, b: desktop cursor position
   close = 0x17,        // the window's close button
   value = 0x20,        // a: outside value kind; v: the value
+  result = 0x21,       // a: outside call kind; b: input points the call took; v or text: its result
   state = 0x30,        // a: frame; h: world state hash at its end
   end = 0x7f,          // a: frames played; the run ended normally
 };
@@ -38,6 +42,8 @@ struct RRecordEvent {
   int64_t e_a = 0, e_b = 0;
   double e_value = 0;
   uint64_t e_hash = 0;
+  bool e_string = false;  // a result that is a string, in e_text (UTF-8)
+  std::string e_text;
 };
 
 struct RRecording {
@@ -75,6 +81,9 @@ class CRecordWriter {
   uint64_t CurrentPoint() const { return w_point; }
   void Add(ERecordTag tag, int64_t a = 0, int64_t b = 0);
   void AddValue(int kind, double value);
+  // A function's result: a real, or a string given as UTF-8 (cut to
+  // RECORDING_TEXT_LIMIT bytes). `points`: input points the call took.
+  void AddResult(int kind, uint64_t points, bool isString, double value, const std::string& text);
   void AddState(uint64_t frame, uint64_t hash);
   // Writes what the frame added as one chunk and flushes it to the file.
   void Flush();
@@ -86,6 +95,9 @@ class CRecordWriter {
  private:
   void Stamp();
   void Varint(uint64_t v);
+  void Fixed64(uint64_t v);
+  void Double(double v);
+  void FlushWhenFull();
 
   std::FILE* w_file = nullptr;
   std::vector<uint8_t> w_chunk;  // reserved once; a frame reuses it

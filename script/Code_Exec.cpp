@@ -265,7 +265,7 @@ int Call(RContext& cx, const RToken& n, RValue& out) {
     // A function that cannot get the memory it needs fails as a run-time error
     // instead of ending the process.
     try {
-      FunctionTable()[n.ind].f_routine(cx.self, cx.other, argc, args, out);
+      FunctionRun(FunctionTable()[n.ind], cx.self, cx.other, argc, args, out);
     } catch (const std::bad_alloc&) {
       return OutOfMemory(cx, n);
     }

@@ -25,6 +25,11 @@ void FunctionRegister(const std::u16string& name, TRoutine routine, int argnumb)
   table.push_back(std::move(f));
 }
 
+void FunctionMarkOutside(const std::u16string& name, EOutsideCall kind) {
+  for (RFunction& f : Registry())
+    if (f.f_name == name) f.f_outside = kind;
+}
+
 int FunctionFindBuiltin(const std::u16string& name) {
   auto it = FirstByName().find(name);
   return it == FirstByName().end() ? -1 : it->second;
@@ -72,6 +77,6 @@ bool FunctionCall(int32_t index, CInstance* self, CInstance* other, int argc, RV
   if (index >= FUNC_SCRIPT_FIRST)
     return ScriptCall(index - FUNC_SCRIPT_FIRST, self, other, result, true, args, argc);
   if (index < 0 || index >= static_cast<int32_t>(Registry().size())) return false;
-  Registry()[index].f_routine(self, other, argc, args, result);
+  FunctionRun(Registry()[index], self, other, argc, args, result);
   return true;
 }

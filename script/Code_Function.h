@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "script/Code_Outside.h"
 #include "script/Code_Value.h"
 
 class CInstance;
@@ -22,9 +23,13 @@ struct RFunction {
   std::u16string f_name;
   TRoutine f_routine = nullptr;
   int f_argnumb = 0;  // -1: any number from 0 to 16
+  EOutsideCall f_outside = EOutsideCall::none;  // where its result comes from
 };
 
 void FunctionRegister(const std::u16string& name, TRoutine routine, int argnumb);
+// Marks the built-ins of that name as giving results from outside the game:
+// their calls go through the outside hook (Code_Outside.h).
+void FunctionMarkOutside(const std::u16string& name, EOutsideCall kind);
 // Registry position of the first built-in with exactly that name, or -1.
 int FunctionFindBuiltin(const std::u16string& name);
 const std::vector<RFunction>& FunctionTable();
@@ -33,6 +38,14 @@ const std::vector<RFunction>& FunctionTable();
 bool FunctionFind(const std::u16string& name, int32_t& index);
 // Declared argument count; negative means any count from 0 to 16.
 int32_t FunctionArgCount(int32_t index);
+// Runs a built-in; one whose result comes from outside goes through the outside hook.
+inline void FunctionRun(const RFunction& f, CInstance* self, CInstance* other, int argc, RValue* args,
+                        RValue& result) {
+  if (f.f_outside != EOutsideCall::none && OutsideHooks().h_call)
+    OutsideHooks().h_call(f.f_outside, f.f_routine, self, other, argc, args, result);
+  else
+    f.f_routine(self, other, argc, args, result);
+}
 // Calls by index; false when the call failed (the error is recorded).
 bool FunctionCall(int32_t index, CInstance* self, CInstance* other, int argc, RValue* args, RValue& result);
 

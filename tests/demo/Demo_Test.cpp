@@ -22,6 +22,7 @@
 #include "script/Code_Error.h"
 #include "runner/Run_Libraries.h"
 #include "tests/common/Reference_Image.h"
+#include "tests/demo/Demo_Bot.h"
 #include "world/Input_State.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Main.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-constexpr int VK_ENTER = 13, VK_RIGHT = 39, VK_UP = 38, VK_F5 = 116, VK_F6 = 117;
+constexpr int VK_ENTER = 13, VK_RIGHT = 39, VK_UP = 38, VK_F1 = 112, VK_F5 = 116, VK_F6 = 117;
 
 // Frames are captured just before they are presented.
 TBitmap32 g_frame;
@@ -47,7 +48,9 @@ void CaptureAndPresent() {
 class DemoGame : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "demo_play";
+    // The process id keeps runs from other checkouts at the same time apart.
+    g_dir = std::filesystem::path(testing::TempDir()) / ("demo_play_" + std::to_string(getpid()));
+    const std::filesystem::path& dir = g_dir;
     std::filesystem::create_directories(dir);
     ASSERT_EQ(chdir(dir.c_str()), 0);  // the saved game goes here
     TempFolderCreate(dir.string());
@@ -57,6 +60,11 @@ class DemoGame : public ::testing::Test {
     g_present = RunHooks().h_end_frame;
     RunHooks().h_end_frame = CaptureAndPresent;
   }
+
+  static void TearDownTestSuite() {
+    if (chdir("/") == 0) std::filesystem::remove_all(g_dir);
+  }
+  static inline std::filesystem::path g_dir;
 
   CGameData game;
 
@@ -114,6 +122,11 @@ TEST_F(DemoGame, PlaysWithPushedInput) {
   Frames(60);
   EXPECT_EQ(RoomName(), u"rm_title");
   CompareWithReference(Shot(), Reference("title.png"), "demo_title.png");
+  // F1 shows the game's information (headless, it is logged and closes at once).
+  testing::internal::CaptureStderr();
+  Press(VK_F1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("dialog info: Quillon Quest: Quillon Quest\\nRun with"),
+            std::string::npos);
 
   Press(VK_ENTER);
   Frames(5);
@@ -142,10 +155,14 @@ TEST_F(DemoGame, PlaysWithPushedInput) {
   EXPECT_EQ(Count(u"obj_bullet"), flying + 1);
   Frames(60);
 
-  // Pause: everything but the game's controller stops.
+  // Pause: everything but the game's controller stops, and the scene stays in
+  // view, darkened under the label, without a pixel moving.
   Press('P');
   EXPECT_EQ(Count(u"obj_player"), 0);
-  Frames(10);
+  TBitmap32 paused = Shot();
+  Frames(30);
+  EXPECT_TRUE(Shot().s_data == paused.s_data) << "the paused picture moves";
+  CompareWithReference(paused, Reference("paused.png"), "demo_paused.png");
   Press('P');
   EXPECT_EQ(Count(u"obj_player"), 1);
 
@@ -200,36 +217,18 @@ TEST_F(DemoGame, CaveAndEnd) {
   CleanUpGame(game);
 }
 
-// A play-through recorded through the real main loop, with the keys and the
-// pointer arriving as window events, then replayed from the file: the replay
+// A play-through recorded through the real main loop, with the keys arriving
+// as window events from the demo bot, then replayed from the file: the replay
 // visits the same rooms, saves and loads the same game and ends in the same
 // state (the recording's hashes every 30 frames all match).
-struct RPlayKey {
-  int frame, key;
-  bool down;
-};
-const RPlayKey kPlay[] = {
-    {60, VK_ENTER, true}, {61, VK_ENTER, false},                        // title -> meadow
-    {70, VK_RIGHT, true}, {100, VK_UP, true}, {101, VK_UP, false},      // run and jump
-    {140, VK_RIGHT, false}, {150, 'X', true}, {151, 'X', false},        // fire
-    {170, 'P', true}, {171, 'P', false}, {185, 'P', true}, {186, 'P', false},  // pause
-    {200, VK_F5, true}, {201, VK_F5, false},                            // save
-    {210, VK_RIGHT, true}, {240, VK_RIGHT, false},
-    {250, VK_F6, true}, {251, VK_F6, false},                            // load
-    {270, VK_RIGHT, true}, {300, VK_UP, true}, {301, VK_UP, false}, {330, VK_RIGHT, false},
-    {340, 27, true},                                                    // Esc ends the game
-};
-uint64_t g_playFrame = 0;
+CDemoBot* g_bot = nullptr;
 bool (*g_recorderFrameDone)(bool) = nullptr;
 std::vector<std::u16string> g_rooms;
+uint64_t g_playFrame = 0;
 
 bool DriveFrame(bool ending) {
   ++g_playFrame;
-  std::u16string room = RoomGetName(RunState().room_index);
-  if (g_rooms.empty() || g_rooms.back() != room) g_rooms.push_back(room);
-  for (const RPlayKey& k : kPlay)
-    if (k.frame == static_cast<int>(g_playFrame)) PlatformSendKey(k.key, k.down);
-  if (g_playFrame == 120) CursorSetGlobal(300, 200);
+  g_bot->Frame();
   return g_recorderFrameDone ? g_recorderFrameDone(ending) : true;
 }
 
@@ -239,40 +238,50 @@ bool WatchFrame(bool ending) {
   return g_recorderFrameDone(ending);
 }
 
+// Kept in tests/demo, the play is replayed here from the file; with
+// QUILLON_UPDATE_RECORDING=1 the bot plays the demo anew and the file is
+// written first (needed after any change to the demo, whose data the
+// recording is bound to).
 TEST_F(DemoGame, RecordedPlayReplaysToTheSameEnd) {
   std::vector<uint8_t> block;
   ASSERT_TRUE(ReadWholeFile(std::string(QUILLON_BINARY_DIR) + "/demo.qlg", block));
   uint64_t hash = RecordingHash(block.data(), block.size());
-  std::string path = std::filesystem::absolute("play.qrec").string();
+  std::string kept = std::string(QUILLON_SOURCE_DIR) + "/tests/demo/playthrough.qrec";
   std::string message;
+  const std::vector<std::u16string> rooms{u"rm_title", u"rm_level1", u"rm_level2", u"rm_gameover",
+                                           u"rm_title", u"rm_level1", u"rm_level2", u"rm_gameover"};
 
-  // Begun before the game is prepared, as the runner does: the preparation fetches events too.
-  ASSERT_TRUE(RecordBegin(path, 20261213, hash, message)) << message;
-  ASSERT_TRUE(Load());
-  g_recorderFrameDone = RunHooks().h_frame_done;
-  RunHooks().h_frame_done = DriveFrame;
-  RunHooks().skip_wait = true;
-  g_playFrame = 0;
-  g_rooms.clear();
-  RunGame();
-  EXPECT_EQ(RecordFinish(0), 0);
-  CleanUpGame(game);
-  std::vector<std::u16string> recorded = g_rooms;
-  EXPECT_EQ(recorded, (std::vector<std::u16string>{u"rm_title", u"rm_level1"}));
-  EXPECT_GE(g_playFrame, 340u);
+  if (std::getenv("QUILLON_UPDATE_RECORDING")) {
+    std::string path = std::filesystem::absolute("play.qrec").string();
+    // Begun before the game is prepared, as the runner does: the preparation fetches events too.
+    ASSERT_TRUE(RecordBegin(path, 20261213, hash, message)) << message;
+    ASSERT_TRUE(Load());
+    g_recorderFrameDone = RunHooks().h_frame_done;
+    RunHooks().h_frame_done = DriveFrame;
+    RunHooks().skip_wait = true;
+    g_playFrame = 0;
+    CDemoBot bot;
+    g_bot = &bot;
+    RunGame();
+    EXPECT_EQ(RecordFinish(0), 0);
+    CleanUpGame(game);
+    ASSERT_EQ(bot.Stuck(), "");
+    ASSERT_TRUE(bot.Done());
+    ASSERT_EQ(bot.Rooms(), rooms);
+    EXPECT_GE(bot.Saves(), 2);
+    EXPECT_GE(bot.Loads(), 2);
+    EXPECT_GE(g_playFrame, 3u * 60 * 60);  // three minutes at the demo's 60 frames a second
+    std::filesystem::copy_file(path, kept, std::filesystem::copy_options::overwrite_existing);
+  }
 
   std::vector<uint8_t> bytes;
-  ASSERT_TRUE(ReadWholeFile(path, bytes));
+  ASSERT_TRUE(ReadWholeFile(kept, bytes));
   RRecording rec;
   ASSERT_EQ(RecordingRead(bytes.data(), bytes.size(), rec, message), ERecordingRead::ok) << message;
   EXPECT_TRUE(rec.r_complete);
-  EXPECT_EQ(rec.r_frames, g_playFrame);
-  // The kept copy, which the runner itself replays in the whole-game tests.
-  if (std::getenv("QUILLON_UPDATE_RECORDING"))
-    std::filesystem::copy_file(path, std::string(QUILLON_SOURCE_DIR) + "/tests/demo/playthrough.qrec",
-                               std::filesystem::copy_options::overwrite_existing);
-
-  ASSERT_TRUE(ReplayBegin(path, 20261213, hash, true, message)) << message;
+  ASSERT_TRUE(ReplayBegin(kept, 20261213, hash, true, message))
+      << message << "\nAfter a change to the demo: QUILLON_UPDATE_RECORDING=1 build/tests/test_demo "
+                    "--gtest_filter='*Recorded*'";
   ASSERT_TRUE(Load());
   g_recorderFrameDone = RunHooks().h_frame_done;
   RunHooks().h_frame_done = WatchFrame;
@@ -280,7 +289,7 @@ TEST_F(DemoGame, RecordedPlayReplaysToTheSameEnd) {
   RunGame();
   EXPECT_EQ(RecordFinish(0), 0);
   EXPECT_EQ(ReplayDifferingFrame(), -1);
-  EXPECT_EQ(g_rooms, recorded);
+  EXPECT_EQ(g_rooms, rooms);
   EXPECT_EQ(ErrorShownCount(), 0);
   CleanUpGame(game);
 }

@@ -4,9 +4,11 @@
 // is caught at the next state hash, and recordings of other games or versions
 // or damaged ones are refused with a message.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
+#include "runner/Run_Load.h"
 #include "runner/Run_Recording.h"
 #include "tests/games/Game_Builder.h"
 
@@ -23,8 +25,11 @@ class Record : public ::testing::Test {
  protected:
   fs::path dir;
 
+  void TearDown() override { fs::remove_all(dir); }
+
   void SetUp() override {
-    dir = fs::path(testing::TempDir()) / ("record_" + std::string(
+    // The process id keeps runs from other checkouts at the same time apart.
+    dir = fs::path(testing::TempDir()) / ("record_" + std::to_string(getpid()) + "_" + std::string(
         testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -32,8 +37,8 @@ class Record : public ::testing::Test {
 
   // A game that seeds from the clock, reads the clock and the date, and types
   // a key to itself every few frames; it prints what it saw at the end. With
-  // `endless` it never ends by itself. A file "inject.txt" (not part of any
-  // recording) changes its state at frame 40.
+  // `endless` it never ends by itself. A game parameter (the command line is
+  // not part of a recording) changes its state at frame 40.
   void WriteGame(const std::string& name, bool endless = false, int gameid = 5150, int speed = 1000) {
     CGameBuilder b;
     b.g.g_gameid = gameid;
@@ -44,7 +49,7 @@ class Record : public ::testing::Test {
     std::u16string step =
         u"n += 1; if (n mod 7 == 0) keyboard_key_press(vk_space); if (n mod 7 == 1) keyboard_key_release(vk_space);"
         u"if (keyboard_check_pressed(vk_space)) { presses += 1; seen += n; v += random(10); }"
-        u"if (n == 40 && file_exists(\"inject.txt\")) v += 1;";
+        u"if (n == 40 && parameter_count() > 0) v += 1;";
     if (!endless) step += u"if (n == 100) game_end();";
     b.Code(o, 3, 0, step);
     b.Code(o, 7, 3,
@@ -56,8 +61,8 @@ class Record : public ::testing::Test {
     std::ofstream((dir / name).string(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
 
-  RRun Run(const std::string& args) {
-    std::string cmd = "cd '" + dir.string() + "' && QUILLON_TEST=1 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '" +
+  RRun Run(const std::string& args, const std::string& env = "") {
+    std::string cmd = "cd '" + dir.string() + "' && " + env + " QUILLON_TEST=1 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '" +
                       std::string(QUILLON_BINARY_DIR) + "/quillon' " + args + " > out.txt 2> err.txt";
     RRun r;
     int raw = std::system(cmd.c_str());
@@ -87,11 +92,46 @@ TEST_F(Record, ReplayGivesTheSameRunAndCatchesAnInjectedDifference) {
 
   // Something outside the recording changes the state at frame 40; the hash at
   // frame 60 is the first to see it.
-  std::ofstream((dir / "inject.txt").string()) << "x";
-  RRun drifted = Run("--replay-fast --replay run.qrec game.qlg");
+  RRun drifted = Run("--replay-fast --replay run.qrec game.qlg inject");
   EXPECT_EQ(drifted.status, 3);
   EXPECT_NE(drifted.err.find("the replay differs from the recording at frame 60: the world state is not the "
                              "recorded one"), std::string::npos) << drifted.err;
+}
+
+// What files and INI files held and what a person answered come back from the
+// recording, though the files and the answers have changed since.
+TEST_F(Record, FileReadsAndDialogAnswersComeFromTheRecording) {
+  CGameBuilder b;
+  int o = b.Object(u"obj");
+  b.Code(o, 0, 0,
+         u"f = file_text_open_read(\"data.txt\"); s = file_text_read_string(f); file_text_close(f);"
+         u"ini_open(\"conf.ini\"); k = ini_read_real(\"game\", \"level\", 0); ini_close();"
+         u"a = get_integer(\"How many?\", 1); e = file_exists(\"flag\");"
+         u"show_debug_message(s + \" \" + string(k) + \" \" + string(a) + \" \" + string(e)); game_end();");
+  b.Room(u"rm", 1000);
+  b.Place(0, o, 0, 0);
+  std::vector<uint8_t> bytes = ::WriteGame(b.g);
+  std::ofstream((dir / "read.qlg").string(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  auto outside = [&](const char* data, int level, const char* answer, bool flag) {
+    std::ofstream((dir / "data.txt").string()) << data << "\n";
+    std::ofstream((dir / "conf.ini").string()) << "[game]\nlevel=" << level << "\n";
+    std::ofstream((dir / "answers.txt").string()) << answer << "\n";
+    if (flag) std::ofstream((dir / "flag").string()) << "x";
+    else fs::remove(dir / "flag");
+  };
+  const std::string answers = "QUILLON_DIALOG_ANSWERS=answers.txt";
+
+  outside("alpha", 3, "42", true);
+  RRun recorded = Run("--record run.qrec read.qlg", answers);
+  ASSERT_EQ(recorded.status, 0) << recorded.err;
+  EXPECT_EQ(recorded.out, "alpha 3 42 1\n");
+
+  outside("beta", 9, "7", false);
+  EXPECT_EQ(Run("read.qlg", answers).out, "beta 9 7 0\n");
+  RRun replayed = Run("--replay-fast --replay run.qrec read.qlg", answers);
+  EXPECT_EQ(replayed.status, 0) << replayed.err;
+  EXPECT_EQ(replayed.out, recorded.out);
+  EXPECT_EQ(replayed.err.find("dialog"), std::string::npos) << "the replay asked again: " << replayed.err;
 }
 
 TEST_F(Record, RecordingOfAKilledRunReplaysWhatItHolds) {
@@ -139,7 +179,7 @@ TEST_F(Record, ForeignDamagedAndMismatchedRecordingsAreRefused) {
       {"--replay run.qrec slower.qlg", "the recording was made with another version of this game"},
       {"--replay flipped.qrec game.qlg", "the recording is damaged at byte 24"},
       {"--replay text.qrec game.qlg", "the file is not a Quillon recording"},
-      {"--replay newer.qrec game.qlg", "the recording has format version 9, this runner reads up to 1"},
+      {"--replay newer.qrec game.qlg", "the recording has format version 9, this runner reads up to 2"},
       {"--replay missing.qrec game.qlg", "cannot read the recording missing.qrec"},
       {"--record no/such/folder.qrec game.qlg", "cannot create the recording no/such/folder.qrec"},
       {"--record a.qrec --replay run.qrec game.qlg", "--record and --replay cannot be used together"},
@@ -174,14 +214,22 @@ TEST_F(Record, WaitForInputTheRecordingLacksEnds) {
   EXPECT_NE(r.err.find("the replay differs from the recording at frame 0"), std::string::npos) << r.err;
 }
 
-// The demo play-through kept in tests/demo (title, meadow, pause, save, load),
-// replayed by the runner on the demo it carries: a runner that plays the same
-// input differently fails here. After a change to the demo, make the recording
-// again with QUILLON_UPDATE_RECORDING=1 build/tests/test_demo --gtest_filter='*Recorded*'.
+// The demo play-through kept in tests/demo (two games from the title to the end
+// room, with pauses, saves and loads), replayed by the runner on the demo it
+// carries: a runner that plays the same input differently fails here. After a
+// change to the demo, make the recording again with
+// QUILLON_UPDATE_RECORDING=1 build/tests/test_demo --gtest_filter='*Recorded*'.
 TEST_F(Record, KeptDemoPlayThroughReplays) {
-  RRun r = Run("--replay-fast --replay '" + std::string(QUILLON_SOURCE_DIR) + "/tests/demo/playthrough.qrec'");
+  std::string kept = std::string(QUILLON_SOURCE_DIR) + "/tests/demo/playthrough.qrec";
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadWholeFile(kept, bytes));
+  RRecording rec;
+  std::string message;
+  ASSERT_EQ(RecordingRead(bytes.data(), bytes.size(), rec, message), ERecordingRead::ok) << message;
+  RRun r = Run("--replay-fast --replay '" + kept + "'");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("the replay matched the recording over 341 frames"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("the replay matched the recording over " + std::to_string(rec.r_frames) + " frames"),
+            std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 
 std::string Scratch(const char* name) { return (std::filesystem::path(testing::TempDir()) / name).string(); }
 
-// Three frames: input at the first, nothing at the second, a value and a state at the third.
+// Three frames: input at the first, nothing at the second, a value, two
+// function results and a state at the third.
 std::vector<uint8_t> Sample(bool close) {
   std::string path = Scratch("sample.qrec");
   CRecordWriter w;
@@ -35,6 +36,8 @@ std::vector<uint8_t> Sample(bool close) {
   w.Point();
   w.Add(ERecordTag::button_up, 3);
   w.AddValue(3, 1.5e9 + 0.25);
+  w.AddResult(1, 0, false, -2.5, "");
+  w.AddResult(2, 7, true, 0, "h\xc3\xa9llo");
   w.AddState(3, 0xfedcba9876543210ull);
   w.Flush();
   if (close) w.Close(3);
@@ -59,8 +62,8 @@ TEST(Recording, WrittenRecordsReadBack) {
   };
   const Want want[] = {
       {1, ERecordTag::mouse, -5, 700},     {1, ERecordTag::key_down, 65, 0}, {1, ERecordTag::char_typed, 0x416, 0},
-      {3, ERecordTag::button_up, 3, 0},    {3, ERecordTag::value, 3, 0},     {3, ERecordTag::state, 3, 0},
-      {3, ERecordTag::end, 3, 0},
+      {3, ERecordTag::button_up, 3, 0},    {3, ERecordTag::value, 3, 0},     {3, ERecordTag::result, 1, 0},
+      {3, ERecordTag::result, 2, 7},       {3, ERecordTag::state, 3, 0},     {3, ERecordTag::end, 3, 0},
   };
   ASSERT_EQ(rec.r_events.size(), std::size(want));
   for (size_t i = 0; i < std::size(want); ++i) {
@@ -70,7 +73,11 @@ TEST(Recording, WrittenRecordsReadBack) {
     EXPECT_EQ(rec.r_events[i].e_b, want[i].b) << i;
   }
   EXPECT_EQ(rec.r_events[4].e_value, 1.5e9 + 0.25);
-  EXPECT_EQ(rec.r_events[5].e_hash, 0xfedcba9876543210ull);
+  EXPECT_FALSE(rec.r_events[5].e_string);
+  EXPECT_EQ(rec.r_events[5].e_value, -2.5);
+  EXPECT_TRUE(rec.r_events[6].e_string);
+  EXPECT_EQ(rec.r_events[6].e_text, "h\xc3\xa9llo");
+  EXPECT_EQ(rec.r_events[7].e_hash, 0xfedcba9876543210ull);
 }
 
 // A frame without input costs nothing in the file: only frames that add
@@ -103,12 +110,12 @@ TEST(Recording, CutOffFilesReadUpToTheirLastWholeChunk) {
     ASSERT_EQ(RecordingRead(full.data(), n, rec, message), ERecordingRead::ok) << n << " " << message;
     EXPECT_FALSE(rec.r_complete);
     EXPECT_LE(rec.r_cutAt, n);
-    EXPECT_TRUE(rec.r_events.size() == 0 || rec.r_events.size() == 3 || rec.r_events.size() == 6) << n;
+    EXPECT_TRUE(rec.r_events.size() == 0 || rec.r_events.size() == 3 || rec.r_events.size() == 8) << n;
   }
   RRecording rec;
   std::string message;
   EXPECT_EQ(RecordingRead(full.data(), full.size(), rec, message), ERecordingRead::ok);
-  EXPECT_EQ(rec.r_events.size(), 6u);
+  EXPECT_EQ(rec.r_events.size(), 8u);
 }
 
 TEST(Recording, DamagedOrForeignBytesAreRefused) {
@@ -133,7 +140,7 @@ TEST(Recording, DamagedOrForeignBytesAreRefused) {
   std::vector<uint8_t> flipped = good;
   flipped[RECORDING_HEADER_SIZE + 9] ^= 1;
   std::vector<uint8_t> newer = good;
-  newer[4] = 2;
+  newer[4] = RECORDING_VERSION + 1;
   std::vector<uint8_t> huge = good;
   huge[RECORDING_HEADER_SIZE + 3] = 0x7f;  // a chunk length past the limit
   struct Case {
@@ -162,6 +169,10 @@ TEST(Recording, DamagedOrForeignBytesAreRefused) {
       {"state frames going back", chunk({0x30, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0x30, 4, 0, 0, 0, 0, 0, 0, 0, 0}),
        ERecordingRead::damaged},
       {"record after the end", chunk({0x7f, 1, 0x17}), ERecordingRead::damaged},
+      {"unknown result kind", chunk({0x21, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), ERecordingRead::damaged},
+      {"unknown result type", chunk({0x21, 1, 0, 2, 0}), ERecordingRead::damaged},
+      {"result text past the chunk", chunk({0x21, 2, 0, 1, 5, 'a', 'b'}), ERecordingRead::damaged},
+      {"result text too long", chunk({0x21, 2, 0, 1, 0x81, 0x80, 0x10}), ERecordingRead::damaged},
   };
   for (const Case& c : cases) {
     RRecording rec;
