@@ -214,6 +214,25 @@ uint32_t DeviceColour(int colour, double alpha) {
   return a << 24 | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
 }
 
+namespace {
+// The window can stand in for the off-screen buffer when its buffer is the
+// same: 8 bits a channel and no alpha (destination alpha then reads as 1),
+// 24-bit depth with stencil; and GL must be able to turn rows over on the way
+// in (clip control).
+bool WindowLikeScreenBuffer() {
+  if (epoxy_gl_version() < 45 && !epoxy_has_gl_extension("GL_ARB_clip_control")) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  GLint red = 0, alpha = -1, depth = 0, stencil = 0;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, &red);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil);
+  bool ok = glGetError() == GL_NO_ERROR;
+  while (glGetError() != GL_NO_ERROR) {}
+  return ok && red == 8 && alpha == 0 && depth == 24 && stencil == 8;
+}
+}  // namespace
+
 CGraphicsDevice& Device() {
   static CGraphicsDevice device;
   return device;
@@ -413,6 +432,9 @@ bool CGraphicsDevice::CreateDevice(int width, int height, bool vsync) {
     ShowFailureMessage(u"Failed to retrieve display mode.");
     return false;
   }
+  d_directCapable = WindowLikeScreenBuffer();
+  d_direct = false;
+  d_upperLeft = false;
   // The back buffer has the desktop's size for the whole run, so a change of
   // room size never recreates it.
   d_bufW = mode.w;
@@ -466,6 +488,7 @@ bool CGraphicsDevice::ResetDevice() {
   if (d_aaRequested != 0 && !(d_aaSupport & d_aaRequested)) d_aaRequested = 0;
   Flush();
   SetRenderTarget(0);
+  d_direct = false;  // everything is cleared below; the next present may go back
   if (d_onLoseTargets) d_onLoseTargets();
   DropTargets();
   if (!CreateScreenBuffer(d_aaRequested, false)) {
@@ -493,6 +516,7 @@ void CGraphicsDevice::ReleaseDevice() {
   d_batch3.clear();
   d_indices.clear();
   d_target = 0;
+  d_direct = d_upperLeft = false;
   ++d_generation;
   DropTargets();
   ForgetTextures();
@@ -533,9 +557,41 @@ void CGraphicsDevice::ResolveScreen() {
 }
 
 void CGraphicsDevice::BindTarget() {
-  glBindFramebuffer(GL_FRAMEBUFFER, d_target ? d_targets[d_target].fbo : d_fbo);
-  glViewport(d_vpX, d_vpY, d_vpW, d_vpH);
-  glScissor(d_vpX, d_vpY, d_vpW, d_vpH);
+  bool window = d_target == 0 && d_direct;
+  glBindFramebuffer(GL_FRAMEBUFFER, d_target ? d_targets[d_target].fbo : window ? 0 : d_fbo);
+  if (window != d_upperLeft) {
+    // Rows are kept from the top and the window's run from the bottom: there
+    // GL turns the picture over on its way in, which keeps the rule for edges
+    // on pixel centres and the winding of triangles as they are off screen.
+    glClipControl(window ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    d_upperLeft = window;
+  }
+  int y = window ? d_drawH - d_vpY - d_vpH : d_vpY;
+  glViewport(d_vpX, y, d_vpW, d_vpH);
+  glScissor(d_vpX, y, d_vpW, d_vpH);
+}
+
+bool CGraphicsDevice::DirectFits() const {
+  if (!d_directCapable || !d_directAllowed || d_samples != 0 || d_overlay) return false;
+  if (!PlatformWindow().CanPresentKeeping(d_vsync)) return false;
+  int cx, cy, cw, ch;
+  GameWindow().CurrentClient(cx, cy, cw, ch);
+  RDestRect d = GameWindow().GetDestRect();
+  return cw == d_drawW && ch == d_drawH && d.left == 0 && d.top == 0 && d.width == cw && d.height == ch;
+}
+
+void CGraphicsDevice::SetDirect(bool direct) {
+  if (direct == d_direct) return;
+  Flush();
+  ResolveScreen();
+  // The picture goes along, turned over: the window's rows run from the bottom.
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, direct ? d_resolveFbo : 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, direct ? 0 : d_fbo);
+  glBlitFramebuffer(0, 0, d_drawW, d_drawH, 0, d_drawH, d_drawW, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glEnable(GL_SCISSOR_TEST);
+  d_direct = direct;
+  BindTarget();
 }
 
 void CGraphicsDevice::Present(bool endFrame) {
@@ -544,6 +600,18 @@ void CGraphicsDevice::Present(bool endFrame) {
     d_drawCallsLast = d_drawCalls;
     d_drawCalls = 0;
   }
+  bool fits = DirectFits();
+  if (!fits) SetDirect(false);
+  if (d_direct) {
+    // The frame is already where the window shows it.
+    PlatformWindow().PresentKeeping(d_drawW, d_drawH);
+    return;
+  }
+  PresentCopy();
+  if (fits) SetDirect(true);
+}
+
+void CGraphicsDevice::PresentCopy() {
   ResolveScreen();
   int cx, cy, cw, ch;
   GameWindow().CurrentClient(cx, cy, cw, ch);
@@ -551,11 +619,13 @@ void CGraphicsDevice::Present(bool endFrame) {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, cw, ch);
-  // The window colour fills whatever the game image leaves free.
-  uint32_t back = DeviceColour(GameWindow().Colour(), 1.0);
-  glClearColor((back >> 16 & 0xFF) / 255.0f, (back >> 8 & 0xFF) / 255.0f, (back & 0xFF) / 255.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
   RDestRect d = GameWindow().GetDestRect();
+  if (d.left > 0 || d.top > 0 || d.width < cw || d.height < ch) {
+    // The window colour fills whatever the game image leaves free.
+    uint32_t back = DeviceColour(GameWindow().Colour(), 1.0);
+    glClearColor((back >> 16 & 0xFF) / 255.0f, (back >> 8 & 0xFF) / 255.0f, (back & 0xFF) / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   bool same = d.width == d_drawW && d.height == d_drawH;
   // The window's rows run from the bottom: the copy turns the image over.
   glBlitFramebuffer(0, 0, d_drawW, d_drawH, d.left, ch - d.top, d.left + d.width, ch - d.top - d.height,
@@ -573,6 +643,9 @@ void CGraphicsDevice::SetDrawSize(int width, int height) {
   width = std::min(width, maxW);
   height = std::min(height, maxH);
   if (width == d_drawW && height == d_drawH) return;
+  // The window no longer matches the draw area; the picture stays off screen
+  // until a present finds that it does again.
+  if (d_created) SetDirect(false);
   d_drawW = width;
   d_drawH = height;
   SetViewport(0, 0, width, height);
@@ -702,12 +775,25 @@ bool CGraphicsDevice::CaptureScreen(int x, int y, int w, int h, TBitmap32& out) 
   if (static_cast<int64_t>(y) + h > d_drawH) h = d_drawH - y;
   if (w <= 0 || h <= 0) return false;
   Flush();
-  ResolveScreen();
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, d_resolveFbo);
-  out.Create(w, h);
-  glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, out.s_data.data());
+  ReadScreen(x, y, w, h, out);
   BindTarget();
   return true;
+}
+
+void CGraphicsDevice::ReadScreen(int x, int y, int w, int h, TBitmap32& out) {
+  out.Create(w, h);
+  if (!d_direct) {
+    ResolveScreen();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d_resolveFbo);
+    glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, out.s_data.data());
+    return;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadPixels(x, d_drawH - y - h, w, h, GL_BGRA, GL_UNSIGNED_BYTE, out.s_data.data());
+  for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom)  // the window's rows run from the bottom
+    std::swap_ranges(out.s_data.begin() + static_cast<size_t>(top) * w,
+                     out.s_data.begin() + static_cast<size_t>(top + 1) * w,
+                     out.s_data.begin() + static_cast<size_t>(bottom) * w);
 }
 
 uint32_t CGraphicsDevice::ReadScreenPixel(int x, int y) {

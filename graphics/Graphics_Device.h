@@ -1,9 +1,15 @@
 #pragma once
 // The one drawing device, on OpenGL 3.3 core. It keeps the saved render
 // settings and applies them with the meaning the game expects (blend factors
-// numbered as the blend constants, texture stage modulate or select, ...),
-// draws everything into an off-screen back buffer the size of the desktop, and
-// presents its top-left draw area scaled into the window.
+// numbered as the blend constants, texture stage modulate or select, ...).
+//
+// The game's back buffer keeps its picture across presents. When the window
+// shows the draw area 1:1 and can present without losing its back buffer, the
+// window's own back buffer is that buffer and a frame is drawn straight into
+// it. Otherwise (scaling, a window larger than the picture, anti-aliasing,
+// vsync, a dialog drawn over the game) drawing goes into an off-screen buffer
+// the size of the desktop, whose draw area each present copies (scaled) into
+// the window. The picture moves along whenever one way gives over to the other.
 //
 // Vertices are batched: consecutive primitives of one kind with one texture
 // and unchanged state go to the GPU in one draw call. Every state change
@@ -173,6 +179,11 @@ class CGraphicsDevice {
   void ClearDepth();
   void Flush();
 
+  // Whether the screen is the window's own back buffer at the moment.
+  bool DrawsDirect() const { return d_direct; }
+  // Test hook: false keeps every frame in the off-screen buffer.
+  void AllowDirect(bool allow) { d_directAllowed = allow; }
+
   int DrawCallsThisFrame() const { return d_drawCalls; }
   int DrawCallsLastFrame() const { return d_drawCallsLast; }
   int MaxTextureSize() const { return d_maxTexture; }
@@ -231,11 +242,22 @@ class CGraphicsDevice {
   template <class TVertex>
   void Queue(int kind, const TVertex* v, int count, unsigned texture, bool is3D);
   void Present(bool endFrame);
+  void PresentCopy();
   void ResolveScreen();
   void BindTarget();
+  // Whether the frame can go straight into the window, and moving the
+  // picture between the window and the off-screen buffer.
+  bool DirectFits() const;
+  void SetDirect(bool direct);
+  // Reads a rectangle of the screen's picture, rows from the top.
+  void ReadScreen(int x, int y, int w, int h, TBitmap32& out);
   void DropTargets();
 
   bool d_created = false;
+  bool d_directCapable = false;  // the window's buffer is like ours and GL can turn rows over
+  bool d_direct = false;         // the screen is the window's own back buffer
+  bool d_upperLeft = false;      // the clip origin in force
+  bool d_directAllowed = true;
   bool d_vsync = false;
   int d_drawW = 640, d_drawH = 480;
   int d_bufW = 0, d_bufH = 0;        // back buffer: the desktop size at creation
