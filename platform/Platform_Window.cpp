@@ -142,13 +142,19 @@ bool CPlatformWindow::Create(const std::u16string& caption, int x, int y, int w,
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  // The game image may be drawn straight into the window, 3D with hidden
-  // surfaces too. Every window shares the one context, so all get the same.
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   w_caption = caption;
-  w_window = SDL_CreateWindow(Utf16ToUtf8(caption).c_str(), x, y, w > 0 ? w : 1, h > 0 ? h : 1,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  // The game image may be drawn straight into the window, 3D with hidden
+  // surfaces too; where no window has depth and stencil it is drawn off
+  // screen. Every window shares the one context, so all get what the first got.
+  static int depth = 24;
+  for (;;) {
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, depth ? 8 : 0);
+    w_window = SDL_CreateWindow(Utf16ToUtf8(caption).c_str(), x, y, w > 0 ? w : 1, h > 0 ? h : 1,
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (w_window || depth == 0) break;
+    depth = 0;
+  }
   return w_window != nullptr;
 }
 
