@@ -276,6 +276,41 @@ bool CGraphicsDevice::CreateScreenBuffer(int samples, bool depth16) {
   return ok;
 }
 
+void CGraphicsDevice::GrowScreenBuffer(int width, int height) {
+  if (width <= d_bufW && height <= d_bufH) return;
+  Flush();
+  ResolveScreen();
+  unsigned fbo = d_fbo, colour = d_colour, depth = d_depth, resolveFbo = d_resolveFbo,
+           resolveColour = d_resolveColour;
+  int oldW = d_bufW, oldH = d_bufH;
+  d_fbo = d_colour = d_depth = d_resolveFbo = d_resolveColour = 0;  // kept until the picture is over
+  d_bufW = std::max(width, oldW);
+  d_bufH = std::max(height, oldH);
+  if (CreateScreenBuffer(d_samples, false) || CreateScreenBuffer(d_samples, true)) {
+    // The picture goes along; depth is cleared at the start of every 3D frame.
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d_resolveFbo);
+    // With anti-aliasing only the resolved copy gets it: nothing can be
+    // copied into a multisampled buffer.
+    glBlitFramebuffer(0, 0, oldW, oldH, 0, 0, oldW, oldH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glEnable(GL_SCISSOR_TEST);
+    std::swap(fbo, d_fbo);
+    std::swap(colour, d_colour);
+    std::swap(depth, d_depth);
+    std::swap(resolveFbo, d_resolveFbo);
+    std::swap(resolveColour, d_resolveColour);
+    DestroyScreenBuffer();  // the old one, now in the members
+    d_fbo = fbo, d_colour = colour, d_depth = depth, d_resolveFbo = resolveFbo, d_resolveColour = resolveColour;
+  } else {
+    // No room for a larger one: drawing beyond the old buffer is lost.
+    d_fbo = fbo, d_colour = colour, d_depth = depth, d_resolveFbo = resolveFbo, d_resolveColour = resolveColour;
+    d_bufW = oldW;
+    d_bufH = oldH;
+  }
+  BindTarget();
+}
+
 void CGraphicsDevice::DestroyScreenBuffer() {
   if (d_resolveFbo && d_resolveFbo != d_fbo) glDeleteFramebuffers(1, &d_resolveFbo);
   if (d_resolveColour) glDeleteRenderbuffers(1, &d_resolveColour);
@@ -435,10 +470,13 @@ bool CGraphicsDevice::CreateDevice(int width, int height, bool vsync) {
   d_directCapable = WindowLikeScreenBuffer();
   d_direct = false;
   d_upperLeft = false;
-  // The back buffer has the desktop's size for the whole run, so a change of
-  // room size never recreates it.
-  d_bufW = mode.w;
-  d_bufH = mode.h;
+  // The off-screen buffer starts at the draw size and grows with it up to the
+  // desktop's size: a buffer as large as the desktop would take memory that
+  // most games never draw on.
+  d_deskW = mode.w;
+  d_deskH = mode.h;
+  d_bufW = d_drawW;
+  d_bufH = d_drawH;
   d_aaRequested = 0;
   if (!CreateScreenBuffer(0, false) && !CreateScreenBuffer(0, false) && !CreateScreenBuffer(0, true)) {
     ShowFailureMessage(
@@ -638,14 +676,17 @@ void CGraphicsDevice::PresentCopy() {
 }
 
 void CGraphicsDevice::SetDrawSize(int width, int height) {
-  int maxW = d_created ? d_bufW : DisplayWidth();
-  int maxH = d_created ? d_bufH : DisplayHeight();
+  int maxW = d_created ? d_deskW : DisplayWidth();
+  int maxH = d_created ? d_deskH : DisplayHeight();
   width = std::min(width, maxW);
   height = std::min(height, maxH);
   if (width == d_drawW && height == d_drawH) return;
-  // The window no longer matches the draw area; the picture stays off screen
-  // until a present finds that it does again.
-  if (d_created) SetDirect(false);
+  if (d_created) {
+    // The window no longer matches the draw area; the picture stays off
+    // screen until a present finds that it does again.
+    SetDirect(false);
+    GrowScreenBuffer(width, height);
+  }
   d_drawW = width;
   d_drawH = height;
   SetViewport(0, 0, width, height);

@@ -8,8 +8,9 @@
 // window's own back buffer is that buffer and a frame is drawn straight into
 // it. Otherwise (scaling, a window larger than the picture, anti-aliasing,
 // vsync, a dialog drawn over the game) drawing goes into an off-screen buffer
-// the size of the desktop, whose draw area each present copies (scaled) into
-// the window. The picture moves along whenever one way gives over to the other.
+// as large as the largest draw area so far, whose draw area each present
+// copies (scaled) into the window. The picture moves along whenever one way
+// gives over to the other, and when the off-screen buffer grows.
 //
 // Vertices are batched: consecutive primitives of one kind with one texture
 // and unchanged state go to the GPU in one draw call. Every state change
@@ -212,6 +213,8 @@ class CGraphicsDevice {
  private:
   bool CreateScreenBuffer(int samples, bool depth16);
   void DestroyScreenBuffer();
+  // Makes the off-screen buffer at least width x height, keeping its picture.
+  void GrowScreenBuffer(int width, int height);
   // Shader variants, by the flags that select them.
   enum : unsigned {
     SHADE_TEXTURED = 1, SHADE_MODULATE = 2, SHADE_SMOOTH = 4, SHADE_ALPHA_TEST = 8, SHADE_FOG = 16,
@@ -260,7 +263,8 @@ class CGraphicsDevice {
   bool d_directAllowed = true;
   bool d_vsync = false;
   int d_drawW = 640, d_drawH = 480;
-  int d_bufW = 0, d_bufH = 0;        // back buffer: the desktop size at creation
+  int d_bufW = 0, d_bufH = 0;        // off-screen buffer: the largest draw size so far
+  int d_deskW = 0, d_deskH = 0;      // the desktop at creation, the most a draw area takes
   int d_vpX = 0, d_vpY = 0, d_vpW = 640, d_vpH = 480;
   int d_aaSupport = 0, d_aaRequested = 0, d_samples = 0;
   bool d_resetPending = false;

@@ -173,3 +173,25 @@ TEST_F(DirectTest, ScaledOrLargerWindowKeepsTheCopy) {
   Device().EndFrame();
   EXPECT_TRUE(Device().DrawsDirect());
 }
+
+TEST_F(DirectTest, LargerDrawAreaKeepsThePicture) {
+  // The off-screen buffer starts at the first draw size (640 x 480 here) and
+  // grows past it with the picture, from either way of drawing.
+  for (bool direct : {true, false}) {
+    SCOPED_TRACE(direct ? "from the window" : "off screen");
+    Device().AllowDirect(direct);
+    Device().EndFrame();
+    ASSERT_EQ(Device().DrawsDirect(), direct);
+    Scene(d_sprite, d_target);
+    TBitmap32 before, after;
+    Device().CaptureScreen(0, 0, W, H, before);
+    int grown = direct ? 700 : 760;
+    Device().SetDrawSize(grown, 500);
+    Device().CaptureScreen(0, 0, W, H, after);
+    ExpectSame(after, before, "picture after the draw area grew");
+    TBitmap32 whole;
+    ASSERT_TRUE(Device().CaptureScreen(0, 0, grown, 500, whole));
+    EXPECT_EQ(whole.s_w, grown);
+    Device().SetDrawSize(W, H);
+  }
+}
