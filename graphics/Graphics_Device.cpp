@@ -214,6 +214,25 @@ uint32_t DeviceColour(int colour, double alpha) {
   return a << 24 | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
 }
 
+namespace {
+// The window can stand in for the off-screen buffer when its buffer is the
+// same: 8 bits a channel and no alpha (destination alpha then reads as 1),
+// 24-bit depth with stencil; and GL must be able to turn rows over on the way
+// in (clip control).
+bool WindowLikeScreenBuffer() {
+  if (epoxy_gl_version() < 45 && !epoxy_has_gl_extension("GL_ARB_clip_control")) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  GLint red = 0, alpha = -1, depth = 0, stencil = 0;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, &red);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil);
+  bool ok = glGetError() == GL_NO_ERROR;
+  while (glGetError() != GL_NO_ERROR) {}
+  return ok && red == 8 && alpha == 0 && depth == 24 && stencil == 8;
+}
+}  // namespace
+
 CGraphicsDevice& Device() {
   static CGraphicsDevice device;
   return device;
@@ -255,6 +274,41 @@ bool CGraphicsDevice::CreateScreenBuffer(int samples, bool depth16) {
   if (!ok) DestroyScreenBuffer();
   glBindFramebuffer(GL_FRAMEBUFFER, d_fbo);
   return ok;
+}
+
+void CGraphicsDevice::GrowScreenBuffer(int width, int height) {
+  if (width <= d_bufW && height <= d_bufH) return;
+  Flush();
+  ResolveScreen();
+  unsigned fbo = d_fbo, colour = d_colour, depth = d_depth, resolveFbo = d_resolveFbo,
+           resolveColour = d_resolveColour;
+  int oldW = d_bufW, oldH = d_bufH;
+  d_fbo = d_colour = d_depth = d_resolveFbo = d_resolveColour = 0;  // kept until the picture is over
+  d_bufW = std::max(width, oldW);
+  d_bufH = std::max(height, oldH);
+  if (CreateScreenBuffer(d_samples, false) || CreateScreenBuffer(d_samples, true)) {
+    // The picture goes along; depth is cleared at the start of every 3D frame.
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d_resolveFbo);
+    // With anti-aliasing only the resolved copy gets it: nothing can be
+    // copied into a multisampled buffer.
+    glBlitFramebuffer(0, 0, oldW, oldH, 0, 0, oldW, oldH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glEnable(GL_SCISSOR_TEST);
+    std::swap(fbo, d_fbo);
+    std::swap(colour, d_colour);
+    std::swap(depth, d_depth);
+    std::swap(resolveFbo, d_resolveFbo);
+    std::swap(resolveColour, d_resolveColour);
+    DestroyScreenBuffer();  // the old one, now in the members
+    d_fbo = fbo, d_colour = colour, d_depth = depth, d_resolveFbo = resolveFbo, d_resolveColour = resolveColour;
+  } else {
+    // No room for a larger one: drawing beyond the old buffer is lost.
+    d_fbo = fbo, d_colour = colour, d_depth = depth, d_resolveFbo = resolveFbo, d_resolveColour = resolveColour;
+    d_bufW = oldW;
+    d_bufH = oldH;
+  }
+  BindTarget();
 }
 
 void CGraphicsDevice::DestroyScreenBuffer() {
@@ -413,10 +467,16 @@ bool CGraphicsDevice::CreateDevice(int width, int height, bool vsync) {
     ShowFailureMessage(u"Failed to retrieve display mode.");
     return false;
   }
-  // The back buffer has the desktop's size for the whole run, so a change of
-  // room size never recreates it.
-  d_bufW = mode.w;
-  d_bufH = mode.h;
+  d_directCapable = WindowLikeScreenBuffer();
+  d_direct = false;
+  d_upperLeft = false;
+  // The off-screen buffer starts at the draw size and grows with it up to the
+  // desktop's size: a buffer as large as the desktop would take memory that
+  // most games never draw on.
+  d_deskW = mode.w;
+  d_deskH = mode.h;
+  d_bufW = d_drawW;
+  d_bufH = d_drawH;
   d_aaRequested = 0;
   if (!CreateScreenBuffer(0, false) && !CreateScreenBuffer(0, false) && !CreateScreenBuffer(0, true)) {
     ShowFailureMessage(
@@ -474,6 +534,7 @@ bool CGraphicsDevice::ResetDevice() {
   if (d_aaRequested != 0 && !(d_aaSupport & d_aaRequested)) d_aaRequested = 0;
   Flush();
   SetRenderTarget(0);
+  d_direct = false;  // everything is cleared below; the next present may go back
   if (d_onLoseTargets) d_onLoseTargets();
   DropTargets();
   if (!CreateScreenBuffer(d_aaRequested, false)) {
@@ -501,6 +562,7 @@ void CGraphicsDevice::ReleaseDevice() {
   d_batch3.clear();
   d_indices.clear();
   d_target = 0;
+  d_direct = d_upperLeft = false;
   ++d_generation;
   DropTargets();
   ForgetTextures();
@@ -541,9 +603,41 @@ void CGraphicsDevice::ResolveScreen() {
 }
 
 void CGraphicsDevice::BindTarget() {
-  glBindFramebuffer(GL_FRAMEBUFFER, d_target ? d_targets[d_target].fbo : d_fbo);
-  glViewport(d_vpX, d_vpY, d_vpW, d_vpH);
-  glScissor(d_vpX, d_vpY, d_vpW, d_vpH);
+  bool window = d_target == 0 && d_direct;
+  glBindFramebuffer(GL_FRAMEBUFFER, d_target ? d_targets[d_target].fbo : window ? 0 : d_fbo);
+  if (window != d_upperLeft) {
+    // Rows are kept from the top and the window's run from the bottom: there
+    // GL turns the picture over on its way in, which keeps the rule for edges
+    // on pixel centres and the winding of triangles as they are off screen.
+    glClipControl(window ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    d_upperLeft = window;
+  }
+  int y = window ? d_drawH - d_vpY - d_vpH : d_vpY;
+  glViewport(d_vpX, y, d_vpW, d_vpH);
+  glScissor(d_vpX, y, d_vpW, d_vpH);
+}
+
+bool CGraphicsDevice::DirectFits() const {
+  if (!d_directCapable || !d_directAllowed || d_samples != 0 || d_overlay) return false;
+  if (!PlatformWindow().CanPresentKeeping(d_vsync)) return false;
+  int cx, cy, cw, ch;
+  GameWindow().CurrentClient(cx, cy, cw, ch);
+  RDestRect d = GameWindow().GetDestRect();
+  return cw == d_drawW && ch == d_drawH && d.left == 0 && d.top == 0 && d.width == cw && d.height == ch;
+}
+
+void CGraphicsDevice::SetDirect(bool direct) {
+  if (direct == d_direct) return;
+  Flush();
+  ResolveScreen();
+  // The picture goes along, turned over: the window's rows run from the bottom.
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, direct ? d_resolveFbo : 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, direct ? 0 : d_fbo);
+  glBlitFramebuffer(0, 0, d_drawW, d_drawH, 0, d_drawH, d_drawW, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glEnable(GL_SCISSOR_TEST);
+  d_direct = direct;
+  BindTarget();
 }
 
 void CGraphicsDevice::Present(bool endFrame) {
@@ -552,6 +646,18 @@ void CGraphicsDevice::Present(bool endFrame) {
     d_drawCallsLast = d_drawCalls;
     d_drawCalls = 0;
   }
+  bool fits = DirectFits();
+  if (!fits) SetDirect(false);
+  if (d_direct) {
+    // The frame is already where the window shows it.
+    PlatformWindow().PresentKeeping(d_drawW, d_drawH);
+    return;
+  }
+  PresentCopy();
+  if (fits) SetDirect(true);
+}
+
+void CGraphicsDevice::PresentCopy() {
   ResolveScreen();
   int cx, cy, cw, ch;
   GameWindow().CurrentClient(cx, cy, cw, ch);
@@ -559,11 +665,13 @@ void CGraphicsDevice::Present(bool endFrame) {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, cw, ch);
-  // The window colour fills whatever the game image leaves free.
-  uint32_t back = DeviceColour(GameWindow().Colour(), 1.0);
-  glClearColor((back >> 16 & 0xFF) / 255.0f, (back >> 8 & 0xFF) / 255.0f, (back & 0xFF) / 255.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
   RDestRect d = GameWindow().GetDestRect();
+  if (d.left > 0 || d.top > 0 || d.width < cw || d.height < ch) {
+    // The window colour fills whatever the game image leaves free.
+    uint32_t back = DeviceColour(GameWindow().Colour(), 1.0);
+    glClearColor((back >> 16 & 0xFF) / 255.0f, (back >> 8 & 0xFF) / 255.0f, (back & 0xFF) / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   bool same = d.width == d_drawW && d.height == d_drawH;
   // The window's rows run from the bottom: the copy turns the image over.
   glBlitFramebuffer(0, 0, d_drawW, d_drawH, d.left, ch - d.top, d.left + d.width, ch - d.top - d.height,
@@ -576,11 +684,17 @@ void CGraphicsDevice::Present(bool endFrame) {
 }
 
 void CGraphicsDevice::SetDrawSize(int width, int height) {
-  int maxW = d_created ? d_bufW : DisplayWidth();
-  int maxH = d_created ? d_bufH : DisplayHeight();
+  int maxW = d_created ? d_deskW : DisplayWidth();
+  int maxH = d_created ? d_deskH : DisplayHeight();
   width = std::min(width, maxW);
   height = std::min(height, maxH);
   if (width == d_drawW && height == d_drawH) return;
+  if (d_created) {
+    // The window no longer matches the draw area; the picture stays off
+    // screen until a present finds that it does again.
+    SetDirect(false);
+    GrowScreenBuffer(width, height);
+  }
   d_drawW = width;
   d_drawH = height;
   SetViewport(0, 0, width, height);
@@ -710,12 +824,25 @@ bool CGraphicsDevice::CaptureScreen(int x, int y, int w, int h, TBitmap32& out) 
   if (static_cast<int64_t>(y) + h > d_drawH) h = d_drawH - y;
   if (w <= 0 || h <= 0) return false;
   Flush();
-  ResolveScreen();
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, d_resolveFbo);
-  out.Create(w, h);
-  glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, out.s_data.data());
+  ReadScreen(x, y, w, h, out);
   BindTarget();
   return true;
+}
+
+void CGraphicsDevice::ReadScreen(int x, int y, int w, int h, TBitmap32& out) {
+  out.Create(w, h);
+  if (!d_direct) {
+    ResolveScreen();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d_resolveFbo);
+    glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, out.s_data.data());
+    return;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadPixels(x, d_drawH - y - h, w, h, GL_BGRA, GL_UNSIGNED_BYTE, out.s_data.data());
+  for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom)  // the window's rows run from the bottom
+    std::swap_ranges(out.s_data.begin() + static_cast<size_t>(top) * w,
+                     out.s_data.begin() + static_cast<size_t>(top + 1) * w,
+                     out.s_data.begin() + static_cast<size_t>(bottom) * w);
 }
 
 uint32_t CGraphicsDevice::ReadScreenPixel(int x, int y) {

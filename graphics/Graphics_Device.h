@@ -1,9 +1,16 @@
 #pragma once
 // The one drawing device, on OpenGL 3.3 core. It keeps the saved render
 // settings and applies them with the meaning the game expects (blend factors
-// numbered as the blend constants, texture stage modulate or select, ...),
-// draws everything into an off-screen back buffer the size of the desktop, and
-// presents its top-left draw area scaled into the window.
+// numbered as the blend constants, texture stage modulate or select, ...).
+//
+// The game's back buffer keeps its picture across presents. When the window
+// shows the draw area 1:1 and can present without losing its back buffer, the
+// window's own back buffer is that buffer and a frame is drawn straight into
+// it. Otherwise (scaling, a window larger than the picture, anti-aliasing,
+// vsync, a dialog drawn over the game) drawing goes into an off-screen buffer
+// as large as the largest draw area so far, whose draw area each present
+// copies (scaled) into the window. The picture moves along whenever one way
+// gives over to the other, and when the off-screen buffer grows.
 //
 // Vertices are batched: consecutive primitives of one kind with one texture
 // and unchanged state go to the GPU in one draw call. Every state change
@@ -178,6 +185,11 @@ class CGraphicsDevice {
   void ClearDepth();
   void Flush();
 
+  // Whether the screen is the window's own back buffer at the moment.
+  bool DrawsDirect() const { return d_direct; }
+  // Test hook: false keeps every frame in the off-screen buffer.
+  void AllowDirect(bool allow) { d_directAllowed = allow; }
+
   int DrawCallsThisFrame() const { return d_drawCalls; }
   int DrawCallsLastFrame() const { return d_drawCallsLast; }
   int MaxTextureSize() const { return d_maxTexture; }
@@ -206,6 +218,8 @@ class CGraphicsDevice {
  private:
   bool CreateScreenBuffer(int samples, bool depth16);
   void DestroyScreenBuffer();
+  // Makes the off-screen buffer at least width x height, keeping its picture.
+  void GrowScreenBuffer(int width, int height);
   // Shader variants, by the flags that select them.
   enum : unsigned {
     SHADE_TEXTURED = 1, SHADE_MODULATE = 2, SHADE_SMOOTH = 4, SHADE_ALPHA_TEST = 8, SHADE_FOG = 16,
@@ -236,15 +250,27 @@ class CGraphicsDevice {
   template <class TVertex>
   void Queue(int kind, const TVertex* v, int count, unsigned texture, bool is3D);
   void Present(bool endFrame);
+  void PresentCopy();
   void ResolveScreen();
   void BindTarget();
+  // Whether the frame can go straight into the window, and moving the
+  // picture between the window and the off-screen buffer.
+  bool DirectFits() const;
+  void SetDirect(bool direct);
+  // Reads a rectangle of the screen's picture, rows from the top.
+  void ReadScreen(int x, int y, int w, int h, TBitmap32& out);
   void DropTargets();
 
   bool d_created = false;
   bool d_drawNothingUnseen = false;
+  bool d_directCapable = false;  // the window's buffer is like ours and GL can turn rows over
+  bool d_direct = false;         // the screen is the window's own back buffer
+  bool d_upperLeft = false;      // the clip origin in force
+  bool d_directAllowed = true;
   bool d_vsync = false;
   int d_drawW = 640, d_drawH = 480;
-  int d_bufW = 0, d_bufH = 0;        // back buffer: the desktop size at creation
+  int d_bufW = 0, d_bufH = 0;        // off-screen buffer: the largest draw size so far
+  int d_deskW = 0, d_deskH = 0;      // the desktop at creation, the most a draw area takes
   int d_vpX = 0, d_vpY = 0, d_vpW = 640, d_vpH = 480;
   int d_aaSupport = 0, d_aaRequested = 0, d_samples = 0;
   bool d_resetPending = false;

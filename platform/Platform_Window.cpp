@@ -9,6 +9,7 @@
 #include "data/Data_LineEnds.h"
 #include "data/Data_Text.h"
 #include "platform/Platform_Drivers.h"
+#include "platform/Platform_Glx.h"
 
 namespace {
 bool g_videoUp = false;
@@ -144,13 +145,19 @@ bool CPlatformWindow::Create(const std::u16string& caption, int x, int y, int w,
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  // The game image is drawn into an off-screen buffer and copied out, so the
-  // window itself needs neither depth nor stencil.
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   w_caption = caption;
-  w_window = SDL_CreateWindow(Utf16ToUtf8(caption).c_str(), x, y, w > 0 ? w : 1, h > 0 ? h : 1,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  // The game image may be drawn straight into the window, 3D with hidden
+  // surfaces too; where no window has depth and stencil it is drawn off
+  // screen. Every window shares the one context, so all get what the first got.
+  static int depth = 24;
+  for (;;) {
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, depth ? 8 : 0);
+    w_window = SDL_CreateWindow(Utf16ToUtf8(caption).c_str(), x, y, w > 0 ? w : 1, h > 0 ? h : 1,
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (w_window || depth == 0) break;
+    depth = 0;
+  }
   return w_window != nullptr;
 }
 
@@ -260,6 +267,28 @@ void CPlatformWindow::SwapBuffers() {
 
 bool CPlatformWindow::SetSwapInterval(int interval) {
   return w_gl && SDL_GL_SetSwapInterval(interval) == 0;
+}
+
+namespace {
+bool OnDriver(const char* name) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, name) == 0;
+}
+}  // namespace
+
+bool CPlatformWindow::CanPresentKeeping(bool vsync) const {
+  if (!w_window || !w_gl) return false;
+  // Off screen the window is a pixel buffer, which a swap leaves alone.
+  if (OnDriver("offscreen")) return true;
+  return !vsync && OnDriver("x11") && GlxCanCopySubBuffer();
+}
+
+void CPlatformWindow::PresentKeeping(int w, int h) {
+  if (!w_window || !w_gl) return;
+  if (OnDriver("x11") && GlxCanCopySubBuffer())
+    GlxCopySubBuffer(w, h);
+  else
+    SDL_GL_SwapWindow(w_window);
 }
 
 void SetInputHandler(std::function<void(const SDL_Event&)> handler) { g_onInput = std::move(handler); }

@@ -84,6 +84,12 @@ class CPlatformWindow {
   void DestroyGLContext();
   void SwapBuffers();
   bool SetSwapInterval(int interval);
+  // Whether the window can show its back buffer and keep it as it was, so
+  // that a game may draw straight into it and still find its picture there
+  // after the present. Never with vsync: the way that keeps it does not wait.
+  bool CanPresentKeeping(bool vsync) const;
+  // Shows the back buffer of a w x h client area and keeps the back buffer.
+  void PresentKeeping(int w, int h);
   bool HasGLContext() const { return w_gl != nullptr; }
 
  private:
