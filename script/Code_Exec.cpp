@@ -634,6 +634,16 @@ int ExecTree(RContext& cx, const RToken& n) {
 
 inline int Run(const RFastStmt* s, RContext& cx) { return s->fn(*s, cx); }
 
+// Runs the initialisation or step of a for statement, whose value nobody reads.
+int RunForEffect(const RFastStmt* s, RContext& cx) {
+  RValue scratch;
+  RValue* result = cx.result;
+  cx.result = &scratch;
+  int r = Run(s, cx);
+  cx.result = result;
+  return r;
+}
+
 inline int Truth(RContext& cx, const RToken& c, int32_t position, const char16_t* message, bool& truth) {
   double d;
   if (c.fast && c.fast->fn(*c.fast, cx, d)) {
@@ -698,11 +708,7 @@ int SDo(const RFastStmt& s, RContext& cx) {
 
 int SFor(const RFastStmt& s, RContext& cx) {
   const RToken& n = *s.tok;
-  RValue scratch;
-  RValue* result = cx.result;
-  cx.result = &scratch;
-  int r = Run(s.b, cx);
-  cx.result = result;
+  int r = RunForEffect(s.b, cx);
   if (r) return r;
   for (;;) {
     bool truth;
@@ -711,10 +717,7 @@ int SFor(const RFastStmt& s, RContext& cx) {
     r = Run(s.a, cx);
     if (r == RES_BREAK) return RES_OK;
     if (r != RES_OK && r != RES_CONTINUE) return r;
-    cx.result = &scratch;
-    r = Run(s.c, cx);
-    cx.result = result;
-    if (r) return r;
+    if ((r = RunForEffect(s.c, cx))) return r;
     if (!Budget(cx, n)) return RES_ERROR;
   }
 }
@@ -729,11 +732,7 @@ int SForNumeric(const RFastStmt& s, RContext& cx) {
   const int32_t slot = step.items[0].slot;
   const double limit = n.items[1].items[1].value.val;
   const double inc = step.ind == OP_ADD_ASSIGN ? step.items[1].value.val : -step.items[1].value.val;
-  RValue scratch;
-  RValue* result = cx.result;
-  cx.result = &scratch;
-  int r = Run(s.b, cx);
-  cx.result = result;
+  int r = RunForEffect(s.b, cx);
   if (r) return r;
   for (;;) {
     const RVariable& v = cx.frame[slot];
@@ -752,11 +751,8 @@ int SForNumeric(const RFastStmt& s, RContext& cx) {
     RVariable& w = cx.frame[slot];
     if (w.ind >= 0 && w.simplevalue.kind == VALUE_REAL && !w.simplevalue.txt) {
       w.simplevalue.val += inc;
-    } else {
-      cx.result = &scratch;
-      r = Run(s.c, cx);
-      cx.result = result;
-      if (r) return r;
+    } else if ((r = RunForEffect(s.c, cx))) {
+      return r;
     }
     if (!Budget(cx, n)) return RES_ERROR;
   }
