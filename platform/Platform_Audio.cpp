@@ -214,20 +214,11 @@ void AudioClose() {
 
 std::string AudioLibraryVersion() {
   Guard guard(audioMutex);
-  if (audio.context) return alGetString(AL_VERSION);
-  if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return "(unknown)";
-  ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
-  if (!device) return "(unknown)";
-  std::vector<ALCint> attrs = ContextAttributes(true, 44100);
-  ALCcontext* context = alcCreateContext(device, attrs.data());
-  std::string version = "(unknown)";
-  if (context) {
-    alcMakeContextCurrent(context);
-    if (const ALchar* text = alGetString(AL_VERSION)) version = text;
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(context);
-  }
-  alcCloseDevice(device);
+  // Without an open device a silent one is opened just to ask.
+  bool opened = !audio.context && OpenLoopback(44100);
+  const ALchar* text = audio.context ? alGetString(AL_VERSION) : nullptr;
+  std::string version = text ? text : "(unknown)";
+  if (opened) AudioClose();
   return version;
 }
 

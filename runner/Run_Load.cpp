@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "data/Data_Bytes.h"
 #include "platform/Platform_MessageBox.h"
 #include "runner/Run_DemoBlock.h"
 #include "runner/Run_Helper.h"
@@ -83,8 +84,7 @@ std::optional<RBlockRange> FindBoundBlock(const std::vector<uint8_t>& bytes) {
   if (bytes.size() < kBlockTrailerSize) return std::nullopt;
   const uint8_t* tail = bytes.data() + bytes.size() - kBlockTrailerSize;
   if (std::memcmp(tail + 8, kBlockTrailerMagic.data(), 8) != 0) return std::nullopt;
-  uint64_t offset = 0;
-  for (int i = 7; i >= 0; --i) offset = offset << 8 | tail[i];
+  uint64_t offset = LittleEndian64(tail);
   size_t end = bytes.size() - kBlockTrailerSize;
   if (offset >= end) return RBlockRange{};
   return RBlockRange{static_cast<size_t>(offset), end - static_cast<size_t>(offset)};
@@ -92,9 +92,7 @@ std::optional<RBlockRange> FindBoundBlock(const std::vector<uint8_t>& bytes) {
 
 bool HasBlockHeader(const std::vector<uint8_t>& bytes, size_t start) {
   if (start > bytes.size() || bytes.size() - start < 12) return false;
-  uint32_t version = 0;
-  for (int i = 3; i >= 0; --i) version = version << 8 | bytes[start + 8 + i];
-  return version == static_cast<uint32_t>(CGameData::kHeaderVersion);
+  return LittleEndian32(bytes.data() + start + 8) == static_cast<uint32_t>(CGameData::kHeaderVersion);
 }
 
 // Every place the magic appears is tried: the bytes may hold it elsewhere too
@@ -107,8 +105,7 @@ std::optional<RBlockRange> FindCarriedBlock(const std::vector<uint8_t>& bytes) {
     size_t pos = static_cast<size_t>(at - bytes.begin());
     ++at;
     if (bytes.size() - pos < kHead + 12) continue;
-    uint64_t size = 0;
-    for (int i = 7; i >= 0; --i) size = size << 8 | bytes[pos + 8 + i];
+    uint64_t size = LittleEndian64(bytes.data() + pos + 8);
     size_t start = pos + kHead;
     if (size < 12 || size > bytes.size() - start) continue;
     if (HasBlockHeader(bytes, start)) return RBlockRange{start, static_cast<size_t>(size)};
@@ -169,9 +166,7 @@ EPeek PeekGameFile(const std::string& path, CGameData& game, const TMessageHook&
   uint8_t head[12];
   in.read(reinterpret_cast<char*>(head), sizeof head);
   if (in.gcount() < static_cast<std::streamsize>(sizeof head)) return EPeek::Whole;  // small: read as before
-  int32_t version = 0;
-  for (int i = 3; i >= 0; --i) version = static_cast<int32_t>(static_cast<uint32_t>(version) << 8 | head[8 + i]);
-  if (version == CGameData::kHeaderVersion) return EPeek::Whole;
+  if (LittleEndian32(head + 8) == static_cast<uint32_t>(CGameData::kHeaderVersion)) return EPeek::Whole;
   std::error_code ec;
   uintmax_t size = std::filesystem::is_regular_file(path, ec) ? std::filesystem::file_size(path, ec) : 0;
   if (!ec && size >= kBlockTrailerSize) {
@@ -181,8 +176,7 @@ EPeek PeekGameFile(const std::string& path, CGameData& game, const TMessageHook&
     in.read(reinterpret_cast<char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
     if (in.gcount() == static_cast<std::streamsize>(tail.size())) {
       if (std::optional<RBlockRange> bound = FindBoundBlock(tail)) {
-        uint64_t offset = 0;
-        for (int i = 7; i >= 0; --i) offset = offset << 8 | tail[i];
+        uint64_t offset = LittleEndian64(tail.data());
         uint64_t end = size - kBlockTrailerSize;
         if (offset >= end) {
           Show(message, "Error: Not a valid game file.");

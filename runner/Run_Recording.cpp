@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "data/Data_Bytes.h"
 #include "script/Code_Outside.h"
 
 namespace {
@@ -16,16 +17,6 @@ void Put16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); 
 void Put32(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
 void Put64(uint8_t* p, uint64_t v) { for (int i = 0; i < 8; ++i) p[i] = uint8_t(v >> (8 * i)); }
 uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Get32(const uint8_t* p) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | p[i];
-  return v;
-}
-uint64_t Get64(const uint8_t* p) {
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
-  return v;
-}
 
 uint64_t ZigZag(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63); }
 int64_t UnZigZag(uint64_t v) { return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1); }
@@ -58,7 +49,7 @@ class CChunkReader {
   }
   bool Fixed64(uint64_t& v) {
     if (c_end - c_p < 8) return false;
-    v = Get64(c_p);
+    v = LittleEndian64(c_p);
     c_p += 8;
     return true;
   }
@@ -189,16 +180,16 @@ ERecordingRead RecordingRead(const uint8_t* data, size_t size, RRecording& out, 
               std::to_string(RECORDING_VERSION);
     return ERecordingRead::version;
   }
-  out.r_gameid = static_cast<int32_t>(Get32(data + 8));
-  out.r_blockhash = Get64(data + 12);
-  out.r_interval = Get32(data + 20);
+  out.r_gameid = static_cast<int32_t>(LittleEndian32(data + 8));
+  out.r_blockhash = LittleEndian64(data + 12);
+  out.r_interval = LittleEndian32(data + 20);
   size_t pos = RECORDING_HEADER_SIZE;
   uint64_t point = 0, lastFrame = 0;
   while (pos < size) {
     // A chunk whose header or payload runs past the end is where a killed run stopped.
     if (size - pos < 8) break;
-    uint32_t length = Get32(data + pos);
-    uint32_t check = Get32(data + pos + 4);
+    uint32_t length = LittleEndian32(data + pos);
+    uint32_t check = LittleEndian32(data + pos + 4);
     if (length == 0 || length > RECORDING_CHUNK_LIMIT) {
       message = "the recording is damaged at byte " + std::to_string(pos);
       return ERecordingRead::damaged;
