@@ -18,7 +18,12 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string Scratch(const char* name) { return (std::filesystem::path(testing::TempDir()) / name).string(); }
+// ctest runs these tests as parallel processes: each names its files after
+// itself so that one never reads what another is writing.
+std::string Scratch(const char* name) {
+  std::string own = testing::UnitTest::GetInstance()->current_test_info()->name();
+  return (std::filesystem::path(testing::TempDir()) / (own + "_" + name)).string();
+}
 
 // Three frames: input at the first, nothing at the second, a value, two
 // function results and a state at the third.
