@@ -59,6 +59,7 @@ inline bool Budget(RContext& cx, const RToken& n) {
 }
 
 int Eval(RContext& cx, const RToken& n, RValue& out);
+int Call(RContext& cx, const RToken& n, RValue& out);
 int ExecTree(RContext& cx, const RToken& n);
 // ExecuteCodeValue, inlined where code calls a script.
 [[gnu::always_inline]] inline bool RunCodeValue(CInstance* self, CInstance* other, CCode* code, RValue& value);
@@ -73,7 +74,7 @@ inline const RValue* Peek(RContext& cx, const RToken& n, RValue& tmp, int& r) {
     const RVariable& v = cx.frame[n.slot];
     if (v.ind >= 0) return &v.simplevalue;
   }
-  r = Eval(cx, n, tmp);
+  r = n.kind == NODE_CALL ? Call(cx, n, tmp) : Eval(cx, n, tmp);
   return &tmp;
 }
 
@@ -291,7 +292,8 @@ int Call(RContext& cx, const RToken& n, RValue& out) {
 // ---- expressions ----
 
 int EvalBinary(RContext& cx, const RToken& n, RValue& out) {
-  if (int r = Eval(cx, n.items[0], out)) return r;
+  const RToken& ln = n.items[0];
+  if (int r = ln.kind == NODE_CALL ? Call(cx, ln, out) : Eval(cx, ln, out)) return r;
   const RToken& rn = n.items[1];
   RValue tmp;
   int r = RES_OK;
@@ -655,6 +657,9 @@ inline int Truth(RContext& cx, const RToken& c, int32_t position, const char16_t
 
 int STree(const RFastStmt& s, RContext& cx) { return ExecTree(cx, *s.tok); }
 
+// `var` did its work when the code was compiled.
+int SNothing(const RFastStmt&, RContext&) { return RES_OK; }
+
 int SBlock(const RFastStmt& s, RContext& cx) {
   for (const RFastStmt* c : s.body)
     if (int r = Run(c, cx)) return r;
@@ -835,6 +840,7 @@ class CStatementBuilder {
         s.fn = NumericFor(n);
         if (!s.fn) s.fn = SFor;
         break;
+      case NODE_VARDECL: s.fn = SNothing; break;
       case NODE_WITH: Statement(n.items[1]); break;
       case NODE_SWITCH:
         for (size_t i = 1; i < n.items.size(); ++i) Statement(n.items[i]);
@@ -862,18 +868,14 @@ char* FindStackLimit() {
   return static_cast<char*>(base) + reserve;
 }
 
-thread_local char* t_stack_limit = nullptr;
-thread_local bool t_stack_known = false;
-
 }  // namespace
 
-bool ExecuteStackRoomLeft() {
-  if (!t_stack_known) {
-    t_stack_limit = FindStackLimit();
-    t_stack_known = true;
-  }
-  char here;
-  return !t_stack_limit || &here > t_stack_limit;
+thread_local char* t_stack_floor = nullptr;
+
+char* ExecuteStackFloorFind() {
+  char* limit = FindStackLimit();
+  t_stack_floor = limit ? limit : reinterpret_cast<char*>(1);
+  return t_stack_floor;
 }
 
 void ExecuteSetStepBudget(int64_t steps) {

@@ -106,6 +106,24 @@ bool FElement1(const RFastNode& x, RExecContext& cx, double& d) {
   return v && RealOf(v->Element1(i), d);
 }
 
+// The row and column of a two-dimensional index, each checked once.
+inline bool RowColumn(const RFastNode& x, RExecContext& cx, int32_t& row, int32_t& col) {
+  double a, b;
+  if (!Operand(x.a, cx, a) || !Operand(x.b, cx, b)) return false;
+  row = RoundInt32(a);
+  col = RoundInt32(b);
+  return static_cast<uint32_t>(row) < static_cast<uint32_t>(ARRAY_ROW) &&
+         static_cast<uint32_t>(col) < static_cast<uint32_t>(ARRAY_ROW);
+}
+
+// a[i, j] of a local, instance or global array.
+bool FElement2(const RFastNode& x, RExecContext& cx, double& d) {
+  int32_t row, col;
+  if (!RowColumn(x, cx, row, col)) return false;
+  const RVariable* v = PlainVar(x, cx, false);
+  return v && RealOf(v->Element2(row, col), d);
+}
+
 template <template <class> class F>
 TFastReal ByShape(int s) {
   static constexpr TFastReal table[4] = {F<OpK>::fn, F<OpL>::fn, F<OpA>::fn, F<OpN>::fn};
@@ -266,6 +284,23 @@ bool FAssignElement1(const RFastNode& x, RExecContext& cx, double& d) {
   return true;
 }
 
+// a[i, j] = value and a[i, j] op= value.
+bool FAssignElement2(const RFastNode& x, RExecContext& cx, double& d) {
+  int32_t row, col;
+  if (!RowColumn(x, cx, row, col) || !Operand(x.c, cx, d)) return false;
+  RValue* e;
+  if (x.op) {
+    RVariable* v = PlainVar(x, cx, false);
+    e = v ? const_cast<RValue*>(v->Element2(row, col)) : nullptr;
+    if (!Combine(x, e, d)) return false;
+  } else {
+    e = &PlainVar(x, cx, true)->Element2ForWrite(row, col);
+  }
+  StoreReal(*e, d);
+  StoreReal(*cx.result, d);
+  return true;
+}
+
 template <class I>
 RAssignFns AssignElement1For(int sc) {
   static constexpr RAssignFns table[4] = {
@@ -394,7 +429,7 @@ class CFastBuilder {
         break;
       case NODE_VAR:
         Target(n, x);
-        x.fn = x.nidx == 1 ? ByShape<Element1>(Shape(x.a)) : FElement;
+        x.fn = x.nidx == 1 ? ByShape<Element1>(Shape(x.a)) : x.nidx == 2 ? FElement2 : FElement;
         break;
       case NODE_UNARY:
         x.a = Operand(n.items[0]);
@@ -440,6 +475,8 @@ class CFastBuilder {
       }
     } else if (t.kind == NODE_VAR && x.nidx == 1) {
       fns = AssignElement1Fn(Shape(x.a), Shape(x.c));
+    } else if (t.kind == NODE_VAR && x.nidx == 2) {
+      fns = AssignFns<FAssignElement2>;
     }
     x.fn = fns.fn;
     x.run = fns.run;

@@ -718,22 +718,9 @@ int32_t CCode::LocalSlot(int32_t ind) const {
   return -1;
 }
 
-RVariable* CCode::FrameAcquire() {
-  if (i_frames_free == i_frames.size()) {
-    auto frame = std::make_unique<RVariable[]>(i_localinds.size());
-    for (size_t i = 0; i < i_localinds.size(); ++i) frame[i].ind = -1;
-    i_frames.push_back(std::move(frame));
-  }
+RVariable* CCode::FrameGrow() {
+  auto frame = std::make_unique<RVariable[]>(i_localinds.size());
+  for (size_t i = 0; i < i_localinds.size(); ++i) frame[i].ind = -1;
+  i_frames.push_back(std::move(frame));
   return i_frames[i_frames_free++].get();
-}
-
-void CCode::FrameRelease(RVariable* frame) {
-  for (size_t i = 0; i < i_localinds.size(); ++i) {
-    RVariable& v = frame[i];
-    if (v.ind < 0) continue;
-    v.ind = -1;
-    v.simplevalue = RValue();
-    v.value.clear();
-  }
-  --i_frames_free;
 }

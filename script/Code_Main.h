@@ -88,12 +88,27 @@ class CCode {
   // Slot of a local variable index, or -1.
   int32_t LocalSlot(int32_t ind) const;
   // Frames of local variables, reused between executions so calls do not allocate.
-  RVariable* FrameAcquire();
-  void FrameRelease(RVariable* frame);
+  RVariable* FrameAcquire() {
+    if (i_frames_free < i_frames.size()) [[likely]] return i_frames[i_frames_free++].get();
+    return FrameGrow();
+  }
+  // Empties the slots that were used; a slot that held a plain real needs no release.
+  void FrameRelease(RVariable* frame) {
+    for (size_t i = 0, n = i_localinds.size(); i < n; ++i) {
+      RVariable& v = frame[i];
+      if (v.ind < 0) continue;
+      v.ind = -1;
+      if (v.simplevalue.txt) [[unlikely]] v.simplevalue = RValue();
+      else v.simplevalue.SetReal(0);
+      if (!v.value.empty()) [[unlikely]] v.value.clear();
+    }
+    --i_frames_free;
+  }
   // Frames acquired and not yet released: the calls of this code in progress.
   size_t FramesInUse() const { return i_frames_free; }
 
  private:
+  RVariable* FrameGrow();
   std::vector<std::unique_ptr<RVariable[]>> i_frames;
   size_t i_frames_free = 0;
 };

@@ -63,7 +63,22 @@ void FScriptGetText(CInstance*, CInstance*, int, RValue* args, RValue& result) {
 
 }  // namespace
 
-void ScriptsClear() { Table() = RScriptTable(); }
+namespace {
+// The entry of the slot just added; when the names moved as the table grew,
+// every entry takes its name's new place.
+void EntriesUpdate() {
+  RScriptTable& t = Table();
+  bool moved = !g_script_entries.empty() && g_script_entries[0].e_name != &t.names[0];
+  g_script_entries.resize(t.scripts.size());
+  size_t from = moved ? 0 : t.scripts.size() - 1;
+  for (size_t i = from; i < t.scripts.size(); ++i) g_script_entries[i] = {t.scripts[i].get(), &t.names[i]};
+}
+}  // namespace
+
+void ScriptsClear() {
+  Table() = RScriptTable();
+  g_script_entries.clear();
+}
 
 int32_t ScriptAdd(const std::u16string& name, std::unique_ptr<CScript> script) {
   RScriptTable& t = Table();
@@ -71,18 +86,13 @@ int32_t ScriptAdd(const std::u16string& name, std::unique_ptr<CScript> script) {
   if (script) t.first.try_emplace(name, index);
   t.scripts.push_back(std::move(script));
   t.names.push_back(name);
+  EntriesUpdate();
   return index;
 }
 
 int32_t ScriptCount() { return static_cast<int32_t>(Table().scripts.size()); }
 
 bool ScriptExists(int32_t index) { return ScriptGet(index) != nullptr; }
-
-CScript* ScriptGet(int32_t index) {
-  RScriptTable& t = Table();
-  if (index < 0 || index >= static_cast<int32_t>(t.scripts.size())) return nullptr;
-  return t.scripts[index].get();
-}
 
 std::u16string ScriptGetName(int32_t index) {
   if (!ScriptExists(index)) return u"<undefined>";

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"
@@ -19,7 +20,17 @@ int32_t ScriptCount();
 bool ScriptExists(int32_t index);
 std::u16string ScriptGetName(int32_t index);
 int32_t ScriptFind(const std::u16string& name);
-CScript* ScriptGet(int32_t index);
+
+// The scripts as calls reach them: each slot's script (null for an empty slot)
+// and name, kept in step with the table by ScriptAdd and ScriptsClear.
+struct RScriptEntry {
+  CScript* e_script;
+  const std::u16string* e_name;
+};
+inline std::vector<RScriptEntry> g_script_entries;
+inline CScript* ScriptGet(int32_t index) {
+  return static_cast<uint32_t>(index) < g_script_entries.size() ? g_script_entries[index].e_script : nullptr;
+}
 bool ScriptsCompileAll();
 
 bool ScriptCall(int32_t index, CInstance* self, CInstance* other, RValue& result, bool checkcount, RValue* args, int argc);
@@ -47,13 +58,14 @@ inline constexpr int32_t kScriptDepthLimit = 4000;
 template <bool (*Run)(CInstance*, CInstance*, CCode*, RValue&)>
 inline bool ScriptCallWith(int32_t index, CInstance* self, CInstance* other, RValue& result, bool checkcount,
                            RValue* args, int argc) {
-  CScript* script = ScriptGet(index);
-  if (!script || !script->s_code) return false;
+  if (static_cast<uint32_t>(index) >= g_script_entries.size()) return false;
+  const RScriptEntry& entry = g_script_entries[index];
+  if (!entry.e_script || !entry.e_script->s_code) return false;
   if (Interpreter().i_depth >= kScriptDepthLimit) return ScriptTooDeep();
-  const std::u16string& name = ScriptNameOf(index);
+  const std::u16string& name = *entry.e_name;
   CScriptCallScope call(args, argc, &name);
+  CCode* code = entry.e_script->s_code.get();
   result.SetReal(0);
-  CCode* code = script->s_code.get();
   bool ok = Run(self, other, code, result);
   if (!ok) ScriptErrorPrefix(name);
   if (ok && checkcount && CodeSettings().ScriptArgumentCheck) {

@@ -40,6 +40,17 @@ struct RVariable {
     if (!value.empty() && static_cast<size_t>(col) < value[0].size()) return value[0][col];
     return ElementGrow(col);
   }
+  // Element [row, col] (both within 0 .. ARRAY_ROW - 1) without combining and splitting the index.
+  const RValue* Element2(int32_t row, int32_t col) const {
+    if ((row | col) == 0) return &simplevalue;
+    if (static_cast<size_t>(row) >= value.size() || static_cast<size_t>(col) >= value[row].size()) return nullptr;
+    return &value[row][col];
+  }
+  RValue& Element2ForWrite(int32_t row, int32_t col) {
+    if ((row | col) == 0) return simplevalue;
+    if (static_cast<size_t>(row) < value.size() && static_cast<size_t>(col) < value[row].size()) return value[row][col];
+    return ElementGrow(row * ARRAY_ROW + col);
+  }
   // Element `arrind` for writing; rows and columns grow up to it as needed.
   RValue& ElementForWrite(int32_t arrind) {
     if (arrind == 0) return simplevalue;
