@@ -10,7 +10,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-liberation2
   libffi-dev libenet-dev libimgui-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev lua5.4 love
+  clang libclang-rt-14-dev lua5.4 love time
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -5,7 +5,7 @@ for i = 0, 299 do
   for j = 0, 299 do row[j] = i + j end
 end
 local s = 0
-for r = 1, 30 do
+for r = 1, 760 do
   local i = 0
   while i < 300 do
     local j = 0

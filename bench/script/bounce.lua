@@ -15,7 +15,7 @@ local function ball_bounce(i)
   return bounced
 end
 local total = 0
-for r = 1, 200 do
+for r = 1, 2000 do
   seed = 74755
   for i = 0, 99 do
     bx[i] = next_random() % 500

@@ -9,7 +9,7 @@ local function sum(x1, y1, x2, y2)
   end
   return s
 end
-for r = 0, 99 do
+for r = 0, 659 do
   for x = 0, 199 do
     local col = g[x]
     for y = 0, 199 do col[y] = r end

@@ -3,7 +3,7 @@ local function find_index(t, v)
   return -1
 end
 local n, seed = 0, 74755
-for r = 0, 59 do
+for r = 0, 299 do
   local l = {}
   for i = 0, 2999 do
     seed = ((seed * 1309) + 13849) & 65535

@@ -1,5 +1,5 @@
 local n = 0
-for r = 0, 23 do
+for r = 0, 143 do
   local m = {}
   for i = 0, 4999 do m["key" .. i] = i end
   for i = 0, 19999 do

@@ -28,7 +28,7 @@ local function pop(h)
   return top[2]
 end
 local n, seed = 0, 74755
-for r = 0, 49 do
+for r = 0, 349 do
   local h = {}
   for i = 0, 2999 do
     seed = ((seed * 1309) + 13849) & 65535

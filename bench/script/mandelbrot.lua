@@ -1,4 +1,4 @@
-local size = 250
+local size = 1100
 local sum, byteacc, bitnum = 0, 0, 0
 local y = 0
 while y < size do

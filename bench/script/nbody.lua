@@ -46,5 +46,5 @@ local px, py, pz = 0, 0, 0
 for i = 0, 4 do px = px + bvx[i] * bm[i]; py = py + bvy[i] * bm[i]; pz = pz + bvz[i] * bm[i] end
 bvx[0] = -px / solar_mass; bvy[0] = -py / solar_mass; bvz[0] = -pz / solar_mass
 local e = energy()
-for r = 1, 50000 do advance(0.01) end
+for r = 1, 450000 do advance(0.01) end
 print(string.format("%.9f %.9f", e, energy()))

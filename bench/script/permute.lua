@@ -11,7 +11,7 @@ local function permute(n)
   end
 end
 local total = 0
-for r = 1, 60 do
+for r = 1, 2100 do
   count = 0
   for i = 0, 5 do v[i] = 0 end
   permute(6)

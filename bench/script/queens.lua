@@ -12,7 +12,7 @@ local function place_queen(c)
   return false
 end
 local ok = 0
-for r = 1, 300 do
+for r = 1, 42000 do
   free_rows, free_maxs, free_mins, queen_rows = {}, {}, {}, {}
   for i = 0, 7 do free_rows[i] = true; queen_rows[i] = -1 end
   for i = 0, 15 do free_maxs[i] = true; free_mins[i] = true end

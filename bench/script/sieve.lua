@@ -1,5 +1,5 @@
 local total = 0
-for r = 1, 60 do
+for r = 1, 4500 do
   local flags = {}
   for i = 0, 4999 do flags[i] = true end
   local count = 0

@@ -15,7 +15,7 @@ local function build_tree(depth)
   return list
 end
 local total = 0
-for r = 1, 20 do
+for r = 1, 360 do
   seed = 74755
   count = 0
   local tree = build_tree(7)

@@ -1,5 +1,5 @@
 local n = 0
-for r = 0, 59 do
+for r = 0, 104 do
   local s = ""
   for i = 0, 19999 do s = s .. string.char(97 + i % 26) end
   local t = ""

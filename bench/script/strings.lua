@@ -1,5 +1,5 @@
 local n = 0
-for i = 0, 39999 do
+for i = 0, 519999 do
   local s = ""
   for j = 0, 39 do s = s .. "ab" end
   n = n + #s

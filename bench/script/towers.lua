@@ -24,7 +24,7 @@ local function move_disks(disks, from, to)
   end
 end
 local total = 0
-for r = 1, 20 do
+for r = 1, 460 do
   piles = {[0] = {}, [1] = {}, [2] = {}}
   h = {[0] = 0, [1] = 0, [2] = 0}
   for i = 13, 0, -1 do push_disk(i, 0) end
