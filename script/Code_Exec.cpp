@@ -238,6 +238,60 @@ int ReadSimple(RContext& cx, const RToken& n, RValue& out) {
 
 // ---- calls ----
 
+// The local variables' frame of one run of code, given back to the code on every way out.
+struct RLocalFrame {
+  CCode* code;
+  RVariable* frame;
+  explicit RLocalFrame(CCode* c) : code(c), frame(c->i_localinds.empty() ? nullptr : c->FrameAcquire()) {}
+  ~RLocalFrame() {
+    if (frame) code->FrameRelease(frame);
+  }
+  RLocalFrame(const RLocalFrame&) = delete;
+  RLocalFrame& operator=(const RLocalFrame&) = delete;
+};
+
+[[gnu::noinline]] bool CallScriptGeneral(RContext& cx, int32_t index, RValue& out, RValue* args, int argc) {
+  return ScriptCallWith<RunCodeValue>(index, cx.self, cx.other, out, true, args, argc);
+}
+
+// A script called from code. The common case (a compiled program, room for one
+// more level, no step budget, no signal) runs here with only what a call needs
+// set up; anything else goes the general way, which reports it. Gives the same
+// results, messages and state as ScriptCallWith.
+inline bool CallScript(RContext& cx, int32_t index, RValue& out, RValue* args, int argc) {
+  RInterpreterState& s = Interpreter();
+  CCode* code = nullptr;
+  if (static_cast<uint32_t>(index) < g_script_entries.size()) {
+    const RScriptEntry& e = g_script_entries[index];
+    if (e.e_script) code = e.e_script->s_code.get();
+  }
+  if (!code || !code->i_compiled || code->i_kind != CODE_PROGRAM || code->i_token.kind != NODE_BLOCK ||
+      s.i_depth >= kScriptDepthLimit || s.i_budgetOn || g_signal_pending || !cx.self || !cx.other ||
+      !ExecuteStackRoomLeft()) [[unlikely]]
+    return CallScriptGeneral(cx, index, out, args, argc);
+  const std::u16string& name = *g_script_entries[index].e_name;
+  CScriptCallScope call(args, argc, &name);
+  out.SetReal(0);
+  ErrorClearFlag();
+  int r;
+  {
+    RContext inner{cx.self, cx.other, code, nullptr, nullptr, &out};
+    RLocalFrame local(code);
+    inner.frame = local.frame;
+    r = Exec(inner, code->i_token);
+  }
+  if (r == RES_ERROR) [[unlikely]] {
+    out.SetString(u"ERROR");
+    ScriptErrorPrefix(name);
+    return false;
+  }
+  if (CodeSettings().ScriptArgumentCheck) {
+    bool fits = code->i_ArgArray ? argc >= code->i_Args : argc == code->i_Args;
+    if (!fits) return ScriptArgCountFailed(name, *code, argc);
+  }
+  return true;
+}
+
 [[gnu::cold, gnu::noinline]] int CallFailed(RContext& cx, const RToken& n) {
   if (!ErrorFlag()) ErrorRecord(cx.code, n.position, u"Trying to execute non-existing script.");
   return RES_ERROR;
@@ -282,7 +336,7 @@ int Call(RContext& cx, const RToken& n, RValue& out) {
   } else {
     // Slots from argc on are real 0 already; they change only if the script writes them.
     uint64_t writes = Interpreter().i_argWrites;
-    bool ok = ScriptCallWith<RunCodeValue>(n.ind - FUNC_SCRIPT_FIRST, cx.self, cx.other, out, true, args, argc);
+    bool ok = CallScript(cx, n.ind - FUNC_SCRIPT_FIRST, out, args, argc);
     if (Interpreter().i_argWrites != writes) frame.a_hw = MAX_ARGUMENTS;
     if (ok) return RES_OK;
   }
@@ -908,14 +962,7 @@ namespace {
   if (RInterpreterState& s = Interpreter(); s.i_budgetOn && --s.i_budgetLeft <= 0)
     return Refuse(code, u"Step limit reached.");
   RContext cx{self, other, code, nullptr, nullptr, &value};
-  // The local variables' frame goes back to the code on every way out.
-  struct RLocalFrame {
-    CCode* code;
-    RVariable* frame;
-    ~RLocalFrame() {
-      if (frame) code->FrameRelease(frame);
-    }
-  } local{code, code->i_localinds.empty() ? nullptr : code->FrameAcquire()};
+  RLocalFrame local(code);
   cx.frame = local.frame;
   int r;
   const RToken& root = code->i_token;
