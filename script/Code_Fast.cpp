@@ -43,15 +43,22 @@ inline bool Operand(const RFastOperand& o, RExecContext& cx, double& d) {
 
 // ---- variables ----
 
+// The list that holds a plain variable that is not local: self's, or the
+// globals' once the name was declared global.
+inline CVariableList& PlainList(const RFastNode& x, RExecContext& cx) {
+  if (x.obj == OBJ_NONE && GlobalVarIsDeclared(x.ind)) [[unlikely]] return GlobalVars();
+  return Core(cx.self)->i_vars;
+}
+
 // The storage of a plain variable: a local slot, or a user variable of self or
 // of the global list. Null when it does not exist and `create` is false.
-inline RVariable* PlainVar(const RFastNode& x, RExecContext& cx, bool create) {
+[[gnu::always_inline]] inline RVariable* PlainVar(const RFastNode& x, RExecContext& cx, bool create) {
   if (x.obj == OBJ_LOCAL) {
     RVariable& v = cx.frame[x.slot];
     if (create) v.ind = x.ind;
     return v.ind >= 0 ? &v : nullptr;
   }
-  CVariableList& list = x.obj == OBJ_NONE && GlobalVarIsDeclared(x.ind) ? GlobalVars() : Core(cx.self)->i_vars;
+  CVariableList& list = PlainList(x, cx);
   return create ? &list.FindOrAddCached(x.ind, x.cache) : list.FindCached(x.ind, x.cache);
 }
 

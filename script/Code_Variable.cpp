@@ -109,6 +109,7 @@ CVariableList& GlobalVars() { return GlobalList(); }
 void GlobalVarsReset() {
   GlobalList().Clear();
   Marks().assign(10000, 0);
+  g_globalvar_any = false;
 }
 
 bool GlobalVarGet(int32_t ind, int32_t arrind, RValue& value) { return GlobalList().GetVar(ind, arrind, value); }
@@ -120,6 +121,7 @@ void GlobalVarDeclare(int32_t ind) {
   auto& marks = Marks();
   if (pos >= static_cast<int64_t>(marks.size())) marks.resize(static_cast<size_t>(ind) - 99000, 0);
   marks[pos] = 1;
+  g_globalvar_any = true;
   GlobalList().Init(ind);
 }
 
@@ -288,4 +290,5 @@ void GlobalVarsLoadFromStream(CStream& stream) {
   auto& marks = Marks();
   marks.assign(count, 0);
   for (int32_t i = 0; i < count; ++i) marks[i] = stream.ReadBoolean() ? 1 : 0;
+  g_globalvar_any = true;
 }

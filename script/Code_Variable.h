@@ -109,10 +109,8 @@ class CVariableList {
   // Find for callers that look up the same index again and again: the cache
   // answers with a compare and a load while the list keeps its version.
   RVariable* FindCached(int32_t ind, RVarCache& c) {
-    if (c.c_list == this && c.c_version == v_version) return c.c_var;
-    RVariable* v = Find(ind);
-    if (v) c = {this, v_version, v};
-    return v;
+    if (c.c_list == this && c.c_version == v_version) [[likely]] return c.c_var;
+    return FindRemember(ind, c);
   }
   RVariable& FindOrAddCached(int32_t ind, RVarCache& c) {
     if (c.c_list == this && c.c_version == v_version) return *c.c_var;
@@ -122,6 +120,12 @@ class CVariableList {
   }
 
  private:
+  // Find, remembered in the cache when found: the miss of FindCached, kept out of line.
+  [[gnu::noinline]] RVariable* FindRemember(int32_t ind, RVarCache& c) {
+    RVariable* v = Find(ind);
+    if (v) c = {this, v_version, v};
+    return v;
+  }
   RVariable* FindHashed(int32_t ind);
   void IndexInsert(int32_t ind, int32_t pos);
   void IndexRebuild();
@@ -145,7 +149,11 @@ void GlobalVarSet(int32_t ind, int32_t arrind, const RValue& value);
 void GlobalVarDeclare(int32_t ind);
 // One mark per user variable index (index - 100000), set by `globalvar`.
 inline std::vector<uint8_t> g_globalvar_marks = std::vector<uint8_t>(10000, 0);
+// False while no mark can be set (from a reset until a declaration or a load
+// of marks), so that plain variable access costs one test in code without `globalvar`.
+inline bool g_globalvar_any = false;
 inline bool GlobalVarIsDeclared(int32_t ind) {
+  if (!g_globalvar_any) return false;
   uint32_t pos = static_cast<uint32_t>(ind - VAR_USER_FIRST);
   return ind >= VAR_USER_FIRST && pos < g_globalvar_marks.size() && g_globalvar_marks[pos];
 }
