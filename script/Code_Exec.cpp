@@ -312,7 +312,7 @@ int Call(RContext& cx, const RToken& n, RValue& out) {
   for (int i = 0; i < argc; ++i) {
     const RToken& arg = n.items[i];
     double d;
-    if (arg.fast && arg.fast->fn(*arg.fast, cx, d)) StoreReal(args[i], d);
+    if (arg.fast && FastTry(arg.fast, cx, d)) StoreReal(args[i], d);
     else if (int r = Eval(cx, arg, args[i])) return r;
   }
   if (n.ind < FUNC_SCRIPT_FIRST) {
@@ -384,7 +384,7 @@ int Eval(RContext& cx, const RToken& n, RValue& out) {
       return ReadSimple(cx, n, out);
     case NODE_VAR: {
       double d;
-      if (n.fast && n.fast->fn(*n.fast, cx, d)) {
+      if (n.fast && FastTry(n.fast, cx, d)) {
         out.SetReal(d);
         return RES_OK;
       }
@@ -392,7 +392,7 @@ int Eval(RContext& cx, const RToken& n, RValue& out) {
     }
     case NODE_BINARY: {
       double d;
-      if (n.fast && n.fast->fn(*n.fast, cx, d)) {
+      if (n.fast && FastTry(n.fast, cx, d)) {
         out.SetReal(d);
         return RES_OK;
       }
@@ -400,7 +400,7 @@ int Eval(RContext& cx, const RToken& n, RValue& out) {
     }
     case NODE_UNARY: {
       double d;
-      if (n.fast && n.fast->fn(*n.fast, cx, d)) {
+      if (n.fast && FastTry(n.fast, cx, d)) {
         out.SetReal(d);
         return RES_OK;
       }
@@ -416,7 +416,7 @@ int Eval(RContext& cx, const RToken& n, RValue& out) {
 // A condition: a real, true from 0.5 on.
 int Condition(RContext& cx, const RToken& n, int32_t position, const char16_t* message, bool& truth) {
   double d;
-  if (n.fast && n.fast->fn(*n.fast, cx, d)) {
+  if (n.fast && FastTry(n.fast, cx, d)) {
     truth = d >= 0.5;
     return RES_OK;
   }
@@ -620,7 +620,7 @@ int ExecTree(RContext& cx, const RToken& n) {
   switch (n.kind) {
     case NODE_ASSIGN: {
       double d;
-      if (n.fast && n.fast->fn(*n.fast, cx, d)) return RES_OK;
+      if (n.fast && FastTry(n.fast, cx, d)) return RES_OK;
       return Assign(cx, n);
     }
     case NODE_CALL: return Call(cx, n, *cx.result);
@@ -702,7 +702,7 @@ int RunForEffect(const RFastStmt* s, RContext& cx) {
 
 inline int Truth(RContext& cx, const RToken& c, int32_t position, const char16_t* message, bool& truth) {
   double d;
-  if (c.fast && c.fast->fn(*c.fast, cx, d)) {
+  if (c.fast && FastTry(c.fast, cx, d)) {
     truth = d >= 0.5;
     return RES_OK;
   }
@@ -727,7 +727,7 @@ int SCall(const RFastStmt& s, RContext& cx) { return Call(cx, *s.tok, *cx.result
 int SReturn(const RFastStmt& s, RContext& cx) {
   const RToken& e = s.tok->items[0];
   double d;
-  if (e.fast && e.fast->fn(*e.fast, cx, d)) StoreReal(*cx.result, d);
+  if (e.fast && FastTry(e.fast, cx, d)) StoreReal(*cx.result, d);
   else if (Eval(cx, e, *cx.result)) return RES_ERROR;
   return RES_EXIT;
 }

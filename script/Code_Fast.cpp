@@ -6,6 +6,16 @@
 
 namespace {
 
+// The nodes are written as tries that give their real through `d`; the node
+// table holds them behind AsFast, which gives the real back in a register.
+using TFastTry = bool (*)(const RFastNode& x, RExecContext& cx, double& d);
+
+template <TFastTry F>
+double AsFast(const RFastNode& x, RExecContext& cx) {
+  double d;
+  return F(x, cx, d) ? d : FastFail();
+}
+
 // ---- operands ----
 
 struct OpK {
@@ -31,7 +41,7 @@ struct OpA {
   }
 };
 struct OpN {
-  static bool Get(const RFastOperand& o, RExecContext& cx, double& d) { return o.node->fn(*o.node, cx, d); }
+  static bool Get(const RFastOperand& o, RExecContext& cx, double& d) { return FastTry(o.node, cx, d); }
 };
 
 inline bool Operand(const RFastOperand& o, RExecContext& cx, double& d) {
@@ -133,13 +143,14 @@ bool FElement2(const RFastNode& x, RExecContext& cx, double& d) {
 
 template <template <class> class F>
 TFastReal ByShape(int s) {
-  static constexpr TFastReal table[4] = {F<OpK>::fn, F<OpL>::fn, F<OpA>::fn, F<OpN>::fn};
+  static constexpr TFastReal table[4] = {AsFast<F<OpK>::fn>, AsFast<F<OpL>::fn>, AsFast<F<OpA>::fn>,
+                                         AsFast<F<OpN>::fn>};
   return table[s];
 }
 
 template <class I>
 struct Element1 {
-  static constexpr TFastReal fn = FElement1<I>;
+  static constexpr TFastTry fn = FElement1<I>;
 };
 
 // ---- operators ----
@@ -163,10 +174,14 @@ bool FBinary(const RFastNode& x, RExecContext& cx, double& d) {
 template <int32_t OP>
 TFastReal BinaryFor(int sa, int sb) {
   static constexpr TFastReal table[4][4] = {
-      {FBinary<OP, OpK, OpK>, FBinary<OP, OpK, OpL>, FBinary<OP, OpK, OpA>, FBinary<OP, OpK, OpN>},
-      {FBinary<OP, OpL, OpK>, FBinary<OP, OpL, OpL>, FBinary<OP, OpL, OpA>, FBinary<OP, OpL, OpN>},
-      {FBinary<OP, OpA, OpK>, FBinary<OP, OpA, OpL>, FBinary<OP, OpA, OpA>, FBinary<OP, OpA, OpN>},
-      {FBinary<OP, OpN, OpK>, FBinary<OP, OpN, OpL>, FBinary<OP, OpN, OpA>, FBinary<OP, OpN, OpN>},
+      {AsFast<FBinary<OP, OpK, OpK>>, AsFast<FBinary<OP, OpK, OpL>>, AsFast<FBinary<OP, OpK, OpA>>,
+       AsFast<FBinary<OP, OpK, OpN>>},
+      {AsFast<FBinary<OP, OpL, OpK>>, AsFast<FBinary<OP, OpL, OpL>>, AsFast<FBinary<OP, OpL, OpA>>,
+       AsFast<FBinary<OP, OpL, OpN>>},
+      {AsFast<FBinary<OP, OpA, OpK>>, AsFast<FBinary<OP, OpA, OpL>>, AsFast<FBinary<OP, OpA, OpA>>,
+       AsFast<FBinary<OP, OpA, OpN>>},
+      {AsFast<FBinary<OP, OpN, OpK>>, AsFast<FBinary<OP, OpN, OpL>>, AsFast<FBinary<OP, OpN, OpA>>,
+       AsFast<FBinary<OP, OpN, OpN>>},
   };
   return table[sa][sb];
 }
@@ -199,7 +214,7 @@ TFastReal BinaryFn(int32_t op, int sa, int sb) {
 
 // ---- assignments ----
 
-template <TFastReal F>
+template <TFastTry F>
 int SAssignWith(const RFastStmt& s, RExecContext& cx) {
   double d;
   if (F(*s.node, cx, d)) return 0;
@@ -211,8 +226,15 @@ struct RAssignFns {
   TFastReal fn;
   TFastExec run;
 };
-template <TFastReal F>
-constexpr RAssignFns AssignFns = {F, SAssignWith<F>};
+// An assignment's try as a node: anything but FastFail() means it was done,
+// whatever real was assigned.
+template <TFastTry F>
+double AsDone(const RFastNode& x, RExecContext& cx) {
+  double d;
+  return F(x, cx, d) ? 0.0 : FastFail();
+}
+template <TFastTry F>
+constexpr RAssignFns AssignFns = {AsDone<F>, SAssignWith<F>};
 
 int32_t CompoundOperator(int32_t op) {
   switch (op) {
@@ -399,7 +421,7 @@ class CFastBuilder {
     RFastOperand o;
     if (n.kind == NODE_CONST) o.k = n.value.val;
     else if (n.kind == NODE_SIMPLEVAR && n.ind2 == OBJ_LOCAL && n.slot >= 0) o.slot = n.slot;
-    else if (n.fast && n.fast->fn == FArgument) o.arg = n.fast->slot;
+    else if (n.fast && n.fast->fn == AsFast<FArgument>) o.arg = n.fast->slot;
     else o.node = n.fast;
     return o;
   }
@@ -426,22 +448,22 @@ class CFastBuilder {
         Target(n, x);
         if (n.ind2 == OBJ_LOCAL) {
           x.a.slot = n.slot;
-          x.fn = FLocal;
+          x.fn = AsFast<FLocal>;
         } else if (n.ind < VAR_USER_FIRST) {
           x.slot = n.ind - b_argument0;
-          x.fn = FArgument;
+          x.fn = AsFast<FArgument>;
         } else {
-          x.fn = FPlain;
+          x.fn = AsFast<FPlain>;
         }
         break;
       case NODE_VAR:
         Target(n, x);
-        x.fn = x.nidx == 1 ? ByShape<Element1>(Shape(x.a)) : x.nidx == 2 ? FElement2 : FElement;
+        x.fn = x.nidx == 1 ? ByShape<Element1>(Shape(x.a)) : x.nidx == 2 ? AsFast<FElement2> : AsFast<FElement>;
         break;
       case NODE_UNARY:
         x.a = Operand(n.items[0]);
-        x.fn = n.ind == OP_MINUS ? FUnary<OP_MINUS> : n.ind == OP_NOT ? FUnary<OP_NOT>
-             : n.ind == OP_BITNOT ? FUnary<OP_BITNOT> : FUnary<OP_PLUS>;
+        x.fn = n.ind == OP_MINUS ? AsFast<FUnary<OP_MINUS>> : n.ind == OP_NOT ? AsFast<FUnary<OP_NOT>>
+             : n.ind == OP_BITNOT ? AsFast<FUnary<OP_BITNOT>> : AsFast<FUnary<OP_PLUS>>;
         break;
       case NODE_BINARY:
         x.a = Operand(n.items[0]);

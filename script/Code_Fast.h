@@ -8,6 +8,7 @@
 // has changed nothing then, and the caller runs the tree node the general way,
 // which reports the error with its message and place. Only nodes without side
 // effects (the tree's `pure` nodes) and plain assignments of them are compiled.
+#include <bit>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -17,8 +18,18 @@
 
 struct RFastNode;
 struct RFastStmt;
-// Evaluates a node into `d`; for an assignment, performs it (`d` unused).
-using TFastReal = bool (*)(const RFastNode& x, RExecContext& cx, double& d);
+
+// What a fast node gives when it cannot: a NaN with a payload that no
+// arithmetic makes from other values. Results come back in a register, so
+// chains of real arithmetic do not pass every value through memory. A real
+// that happens to carry these very bits only takes the general way.
+constexpr uint64_t kFastFailBits = 0x7ffc0de0fa11ed00ULL;
+inline double FastFail() { return std::bit_cast<double>(kFastFailBits); }
+inline bool FastFailed(double d) { return std::bit_cast<uint64_t>(d) == kFastFailBits; }
+
+// Evaluates a node; for an assignment, performs it (any other result than
+// FastFail() then means done).
+using TFastReal = double (*)(const RFastNode& x, RExecContext& cx);
 // Runs a statement and gives its result code.
 using TFastExec = int (*)(const RFastStmt& s, RExecContext& cx);
 
@@ -44,6 +55,11 @@ struct RFastNode {
   // Of an assignment: the statement that tries `fn` and else assigns the general way.
   TFastExec run = nullptr;
 };
+
+inline bool FastTry(const RFastNode* f, RExecContext& cx, double& d) {
+  d = f->fn(*f, cx);
+  return !FastFailed(d);
+}
 
 // A statement compiled for its kind: the function that runs it and its
 // compiled sub-statements, so that running code switches on no node kind.
@@ -78,10 +94,13 @@ inline void StoreReal(RValue& v, double d) {
 }
 
 // The value of a pure node as a real, when the fast way can give it.
+// A fast node's real into `d`; false when it cannot give one.
+inline bool FastTry(const RFastNode* f, RExecContext& cx, double& d);
+
 inline bool FastReal(RExecContext& cx, const RToken& n, double& d) {
   if (n.kind == NODE_CONST) {
     d = n.value.val;
     return n.value.kind == VALUE_REAL;
   }
-  return n.fast && n.fast->fn(*n.fast, cx, d);
+  return n.fast && FastTry(n.fast, cx, d);
 }
