@@ -302,19 +302,40 @@ inline bool CallScript(RContext& cx, int32_t index, RValue& out, RValue* args, i
   return Fail(cx, n.position, u"Out of memory.");
 }
 
-int Call(RContext& cx, const RToken& n, RValue& out) {
-  CArgFrameScope scope;
-  RArgFrame& frame = scope.Frame();
+// The arguments of a call, left to right, into the frame's first slots; the
+// slots after them hold real 0.
+inline int EvalArgs(RContext& cx, const RToken& n, RArgFrame& frame, int argc) {
   RValue* args = frame.a_slots;
-  int argc = static_cast<int>(n.items.size());
   for (int i = argc; i < frame.a_hw; ++i) args[i] = RValue();
   frame.a_hw = argc;
+  const RToken* items = n.items.data();
   for (int i = 0; i < argc; ++i) {
-    const RToken& arg = n.items[i];
+    const RToken& arg = items[i];
     double d;
     if (arg.fast && FastTry(arg.fast, cx, d)) StoreReal(args[i], d);
     else if (int r = Eval(cx, arg, args[i])) return r;
   }
+  return RES_OK;
+}
+
+[[gnu::noinline]] int CallScriptNode(RContext& cx, const RToken& n, RValue& out) {
+  CArgFrameScope scope;
+  RArgFrame& frame = scope.Frame();
+  int argc = static_cast<int>(n.items.size());
+  if (int r = EvalArgs(cx, n, frame, argc)) return r;
+  // Slots from argc on are real 0 already; they change only if the script writes them.
+  uint64_t writes = Interpreter().i_argWrites;
+  bool ok = CallScript(cx, n.ind - FUNC_SCRIPT_FIRST, out, frame.a_slots, argc);
+  if (Interpreter().i_argWrites != writes) frame.a_hw = MAX_ARGUMENTS;
+  return ok ? RES_OK : CallFailed(cx, n);
+}
+
+[[gnu::noinline]] int CallFunction(RContext& cx, const RToken& n, RValue& out) {
+  CArgFrameScope scope;
+  RArgFrame& frame = scope.Frame();
+  RValue* args = frame.a_slots;
+  int argc = static_cast<int>(n.items.size());
+  if (int r = EvalArgs(cx, n, frame, argc)) return r;
   if (n.ind < FUNC_SCRIPT_FIRST) {
     out = RValue();
     // A function that cannot get the memory it needs fails as a run-time error
@@ -326,21 +347,19 @@ int Call(RContext& cx, const RToken& n, RValue& out) {
     }
     return RES_OK;
   }
-  if (n.ind >= FUNC_EXTENSION_FIRST) {
-    frame.a_hw = MAX_ARGUMENTS;
-    try {
-      if (FunctionCall(n.ind, cx.self, cx.other, argc, args, out)) return RES_OK;
-    } catch (const std::bad_alloc&) {
-      return OutOfMemory(cx, n);
-    }
-  } else {
-    // Slots from argc on are real 0 already; they change only if the script writes them.
-    uint64_t writes = Interpreter().i_argWrites;
-    bool ok = CallScript(cx, n.ind - FUNC_SCRIPT_FIRST, out, args, argc);
-    if (Interpreter().i_argWrites != writes) frame.a_hw = MAX_ARGUMENTS;
-    if (ok) return RES_OK;
+  frame.a_hw = MAX_ARGUMENTS;
+  try {
+    if (FunctionCall(n.ind, cx.self, cx.other, argc, args, out)) return RES_OK;
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(cx, n);
   }
   return CallFailed(cx, n);
+}
+
+// A call of a built-in, a script or an extension function.
+int Call(RContext& cx, const RToken& n, RValue& out) {
+  if (n.ind >= FUNC_SCRIPT_FIRST && n.ind < FUNC_EXTENSION_FIRST) return CallScriptNode(cx, n, out);
+  return CallFunction(cx, n, out);
 }
 
 // ---- expressions ----
