@@ -248,12 +248,23 @@ int32_t CompoundOperator(int32_t op) {
   }
 }
 
+// A compound operator chosen at run time: the common ones inline, the rest
+// through the general table of real operations.
+inline bool CompoundReal(int32_t op, double& current, double d) {
+  switch (op) {
+    case OP_PLUS: current += d; return true;
+    case OP_MINUS: current -= d; return true;
+    case OP_MUL: current *= d; return true;
+    default: return RealOperation(op, current, d);
+  }
+}
+
 // Combines the current real of `e` with `d` by the compound operator; false
 // (nothing changed) when there is no current real or the operation fails.
 inline bool Combine(const RFastNode& x, const RValue* e, double& d) {
   if (!e || e->kind != VALUE_REAL) return false;
   double current = e->val;
-  if (!RealOperation(x.op, current, d)) return false;
+  if (!CompoundReal(x.op, current, d)) return false;
   d = current;
   return true;
 }
@@ -267,7 +278,7 @@ bool FAssignLocal(const RFastNode& x, RExecContext& cx, double& d) {
   if (OP != 0) {
     if (v.ind < 0 || v.simplevalue.kind != VALUE_REAL) return false;
     double current = v.simplevalue.val;
-    if (!RealOperation(OP > 0 ? OP : x.op, current, d)) return false;
+    if (!(OP > 0 ? RealOperation(OP, current, d) : CompoundReal(x.op, current, d))) return false;
     d = current;
   }
   v.ind = x.ind;
