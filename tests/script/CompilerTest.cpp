@@ -1,8 +1,11 @@
 // Lexer, compiled trees and the limits that keep hostile code from crashing.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <chrono>
+#include <cmath>
 
+#include "script/Code_Fast.h"
 #include "script/Code_Lexer.h"
 #include "tests/script/ScriptFixture.h"
 
@@ -241,6 +244,17 @@ TEST_F(Compiler, ResourceNamesComeBeforeConstants) {
   AddScript(u"scr_b", u"return 2");
   ASSERT_TRUE(ScriptsCompileAll());
   EXPECT_EQ(Eval(u"scr_b").val, 1);  // the script index, not the call index
+}
+
+// A real that carries the very bits by which compiled arithmetic says "cannot"
+// is still an ordinary value: copied, stored, read back and computed with.
+TEST_F(Compiler, RealWithTheCannotBitsIsAnOrdinaryValue) {
+  s_self.i_vars.SetVar(VarNameIndex(u"odd"), 0, RValue(FastFail()));
+  EXPECT_EQ(Run(u"var l; l = odd; copy = l; arr[1] = odd; back = arr[1]; sum = odd + 1; same = odd == odd"), u"");
+  EXPECT_EQ(std::bit_cast<uint64_t>(Var(u"copy")), kFastFailBits);
+  EXPECT_EQ(std::bit_cast<uint64_t>(Var(u"back")), kFastFailBits);
+  EXPECT_TRUE(std::isnan(Var(u"sum")));
+  EXPECT_EQ(Var(u"same"), 0);  // a NaN difference is within no tolerance
 }
 
 }  // namespace
