@@ -124,8 +124,7 @@ void SavedGameApply(RSavedGame& g) {
   r.automatic_draw = g.automatic_draw;
   if (g.has_globals) {
     GlobalVars() = g.globals;
-    g_globalvar_marks = std::move(g.globalvar_marks);
-    g_globalvar_any = true;
+    GlobalVarMarksReplace(std::move(g.globalvar_marks));
   }
   // The rooms of the running game, with all their instances, go here.
   r.live_rooms = std::move(g.rooms);

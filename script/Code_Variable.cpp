@@ -283,6 +283,11 @@ void GlobalVarsSaveToStream(CStream& stream) {
   for (uint8_t m : marks) stream.WriteBoolean(m != 0);
 }
 
+void GlobalVarMarksReplace(std::vector<uint8_t> marks) {
+  Marks() = std::move(marks);
+  g_globalvar_any = true;
+}
+
 void GlobalVarsLoadFromStream(CStream& stream) {
   if (stream.ReadInteger() != kGlobalVersion) return;
   GlobalList().LoadFromStream(stream);

@@ -158,6 +158,8 @@ inline bool GlobalVarIsDeclared(int32_t ind) {
   return ind >= VAR_USER_FIRST && pos < g_globalvar_marks.size() && g_globalvar_marks[pos];
 }
 int32_t GlobalVarMarkCount();
+// Puts back the marks of a loaded game (one per user variable index).
+void GlobalVarMarksReplace(std::vector<uint8_t> marks);
 void GlobalVarsSaveToStream(CStream& stream);
 void GlobalVarsLoadFromStream(CStream& stream);
 

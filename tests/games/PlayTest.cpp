@@ -16,13 +16,26 @@
 namespace {
 
 // A folder holding a copy of the runner, with tempdir.txt naming base/ beside it.
-std::string RunnerFolder(const std::string& name) {
-  std::string dir = testing::TempDir() + "/" + name;
-  std::string cmd = "rm -rf '" + dir + "' && mkdir -p '" + dir + "/base' && cp '" + std::string(QUILLON_BINARY_DIR) +
-                    "/quillon' '" + dir + "/' && echo '" + dir + "/base' > '" + dir + "/tempdir.txt'";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
-  return dir;
-}
+// Named after the process, since other checkouts may run the same test at the
+// same time in the same temporary folder, and removed when the test ends.
+class CRunnerFolder {
+ public:
+  explicit CRunnerFolder(const std::string& name)
+      : m_dir(testing::TempDir() + "/" + name + "_" + std::to_string(getpid())) {
+    std::string cmd = "rm -rf '" + m_dir + "' && mkdir -p '" + m_dir + "/base' && cp '" +
+                      std::string(QUILLON_BINARY_DIR) + "/quillon' '" + m_dir + "/' && echo '" + m_dir +
+                      "/base' > '" + m_dir + "/tempdir.txt'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+  ~CRunnerFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_dir, ignored);
+  }
+  const std::string& Path() const { return m_dir; }
+
+ private:
+  std::string m_dir;
+};
 
 void WriteGameFile(const std::string& path, CGameData& g) {
   std::vector<uint8_t> bytes = WriteGame(g);
@@ -101,7 +114,8 @@ constexpr std::chrono::milliseconds kEndWithin(1000);
 #endif
 
 TEST(Play, SignalsEndABusyGameQuicklyAndRemoveTheFolder) {
-  std::string dir = RunnerFolder("signal_busy");
+  CRunnerFolder folder("signal_busy");
+  const std::string& dir = folder.Path();
   CGameData g = BusyGame();
   WriteGameFile(dir + "/game.qlg", g);
   std::mt19937 rng(std::random_device{}());
@@ -129,11 +143,9 @@ TEST(Play, SignalsEndABusyGameQuicklyAndRemoveTheFolder) {
 // helper library, and is gone after the runner ends: when the game ends and when a
 // signal ends the runner.
 TEST(Play, TemporaryFolderComesFromTempdirTxtAndGoesAtExit) {
-  std::string dir = testing::TempDir() + "/tempdir_case";
+  CRunnerFolder folder("tempdir_case");
+  const std::string& dir = folder.Path();
   std::string base = dir + "/base";
-  std::string cmd = "rm -rf '" + dir + "' && mkdir -p '" + base + "' && cp '" + std::string(QUILLON_BINARY_DIR) +
-                    "/quillon' '" + dir + "/' && echo '" + base + "' > '" + dir + "/tempdir.txt'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
   for (bool ends_itself : {true, false}) {
     CGameBuilder b;
     b.g.g_helpername = u"d3dx8.dll";
@@ -147,11 +159,13 @@ TEST(Play, TemporaryFolderComesFromTempdirTxtAndGoesAtExit) {
     b.Place(0, o, 0, 0);
     std::vector<uint8_t> bytes = WriteGame(b.g);
     std::ofstream(dir + "/game.qlg", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    std::string run = "cd '" + dir + "' && (QUILLON_TEST=1 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ./quillon "
+    // The last run's out.txt goes first: the wait below could read it before the
+    // runner started and truncated it.
+    std::string run = "cd '" + dir + "' && rm -f out.txt && (QUILLON_TEST=1 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ./quillon "
                       "game.qlg > out.txt 2> err.txt & pid=$!; "
                       // Until the game has printed both lines (starting the window can take a
                       // while under sanitizers), or has ended.
-                      "for i in $(seq 300); do [ $(wc -l < out.txt) -ge 2 ] && break; kill -0 $pid 2>/dev/null || "
+                      "for i in $(seq 300); do [ $(cat out.txt 2>/dev/null | wc -l) -ge 2 ] && break; kill -0 $pid 2>/dev/null || "
                       "break; sleep 0.1; done; ls base > during.txt; kill -TERM $pid 2>/dev/null; "
                       "wait $pid; ls base > after.txt)";
     std::system(run.c_str());
