@@ -739,6 +739,33 @@ int SBlock(const RFastStmt& s, RContext& cx) {
   return RES_OK;
 }
 
+// A short block with its statements unrolled: each gets a call site of its
+// own, which the processor predicts apart from every other block's.
+template <size_t N>
+int SBlockOf(const RFastStmt& s, RContext& cx) {
+  const RFastStmt* const* c = s.body.data();
+  if (int r = Run(c[0], cx)) return r;
+  if constexpr (N > 1) {
+    if (int r = Run(c[1], cx)) return r;
+  }
+  if constexpr (N > 2) {
+    if (int r = Run(c[2], cx)) return r;
+  }
+  if constexpr (N > 3) {
+    if (int r = Run(c[3], cx)) return r;
+  }
+  return RES_OK;
+}
+
+TFastExec BlockFn(size_t count) {
+  switch (count) {
+    case 2: return SBlockOf<2>;
+    case 3: return SBlockOf<3>;
+    case 4: return SBlockOf<4>;
+    default: return SBlock;
+  }
+}
+
 int SAssignTree(const RFastStmt& s, RContext& cx) { return Assign(cx, *s.tok); }
 
 int SCall(const RFastStmt& s, RContext& cx) { return Call(cx, *s.tok, *cx.result); }
@@ -890,7 +917,7 @@ class CStatementBuilder {
     switch (n.kind) {
       case NODE_BLOCK:
         for (RToken& c : n.items) s.body.push_back(Statement(c));
-        s.fn = SBlock;
+        s.fn = BlockFn(s.body.size());
         break;
       case NODE_ASSIGN:
         s.node = n.fast;
