@@ -65,7 +65,7 @@ void DrawTile(const RTile& t, const RRoomRect& rect) {
 
 void DrawInstance(CInstance* inst) {
   SetCurrentDepth(std::min(inst->i_depth, kMergeDepthLimit));
-  if (FindEvent(inst->i_object_index, EV_DRAW, 0)) {
+  if (DispatchHas(EV_DRAW, 0, inst->i_object_index)) {
     PerformInstanceEvent(inst, inst, EV_DRAW, 0);
     return;
   }

@@ -122,7 +122,9 @@ RCommandLine ParseCommandLine(int argc, char** argv) {
     cl.cl_bound = true;
     return cl;
   }
-  cl.cl_self.clear();
+  // Not a bound runner: give the copy of the executable back (clear() would
+  // keep its storage, several megabytes, for the whole game).
+  std::vector<uint8_t>().swap(cl.cl_self);
   int i = 1;
   for (; i < argc; ++i) {
     std::string option = argv[i];

@@ -159,6 +159,10 @@ bool TakeSynth(int rate, RSynth& out) {
   g_fluid.fluid_settings_setint(out.settings, "synth.threadsafe-api", 0);
   // The default gain leaves General MIDI music far below sampled sound.
   g_fluid.fluid_settings_setnum(out.settings, "synth.gain", 0.8);
+  // Read the samples of an instrument when a song first selects it, not the
+  // whole soundfont up front: a piece uses a handful of its instruments, and
+  // a General MIDI font holds megabytes for every one of them.
+  g_fluid.fluid_settings_setint(out.settings, "synth.dynamic-sample-loading", 1);
   out.synth = g_fluid.new_fluid_synth(out.settings);
   if (!out.synth || g_fluid.fluid_synth_sfload(out.synth, font.c_str(), 1) == FLUID_FAILED) {
     DeleteSynth(out);

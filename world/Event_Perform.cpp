@@ -111,20 +111,31 @@ class CActionRunner {
     return RunApplied(a);
   }
 
+  // The action's code with its arguments in the script argument slots, which
+  // get their former values back afterwards.
+  static void RunWithArguments(const CAction& a, int argc, CInstance* self, CInstance* other, RValue& result) {
+    RValue* slots = ScriptArgs();
+    RValue saved[CAction::kMaxArguments];
+    for (int i = 0; i < argc; ++i) saved[i] = slots[i];
+    for (int i = 0; i < argc; ++i) slots[i] = Argument(a, i, self, other);
+    if (a.act_codecode) ExecuteCodeReport(self, other, a.act_codecode.get(), result);
+    for (int i = 0; i < argc; ++i) slots[i] = saved[i];
+  }
+
   // The result of the action as a question, before its NOT.
   static bool RunOne(const CAction& a, CInstance* self, CInstance* other) {
     int argc = a.act_argumentcount < 0 ? 0 : a.act_argumentcount > CAction::kMaxArguments ? CAction::kMaxArguments
                                                                                          : a.act_argumentcount;
     RValue result;
     if (a.act_exetype == 2) {
-      RValue* slots = ScriptArgs();
-      RValue saved[CAction::kMaxArguments];
-      for (int i = 0; i < argc; ++i) saved[i] = slots[i];
       bool saved_relative = g_argument_relative;
       g_argument_relative = a.act_userelative && a.act_relative;
-      for (int i = 0; i < argc; ++i) slots[i] = Argument(a, i, self, other);
-      if (a.act_codecode) ExecuteCodeReport(self, other, a.act_codecode.get(), result);
-      for (int i = 0; i < argc; ++i) slots[i] = saved[i];
+      if (argc == 0) {
+        // A code action, once per instance and step: no argument slots to keep.
+        if (a.act_codecode) ExecuteCodeReport(self, other, a.act_codecode.get(), result);
+      } else {
+        RunWithArguments(a, argc, self, other, result);
+      }
       g_argument_relative = saved_relative;
     } else if (a.act_exetype == 1) {
       g_argument_relative = a.act_userelative && a.act_relative;

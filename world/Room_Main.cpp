@@ -15,8 +15,11 @@ int32_t g_lasttileid = 10000000;
 int32_t& LastInstanceId() { return g_lastinstanceid; }
 int32_t& LastTileId() { return g_lasttileid; }
 
-RRunState& RunState() {
+RRunState* g_run_state = nullptr;
+
+RRunState& RunStateMake() {
   static RRunState state;
+  g_run_state = &state;
   return state;
 }
 

@@ -107,7 +107,12 @@ struct RRunState {
   bool show_score_assigned = false;  // once set by the game, the score shows even at 0
   std::u16string caption_score = u"Score: ", caption_lives = u"Lives: ", caption_health = u"Health: ";
 };
-RRunState& RunState();
+// The run state is made on first use (static initialisers may ask for it);
+// after that the inline path is a load and a test, since the step asks for it
+// several times per instance.
+extern RRunState* g_run_state;
+RRunState& RunStateMake();
+inline RRunState& RunState() { return g_run_state ? *g_run_state : RunStateMake(); }
 inline bool RequestPending() { return RunState().room_request != REQUEST_NONE; }
 inline CLiveRoom* CurrentRoom() { return RunState().room; }
 

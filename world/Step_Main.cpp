@@ -1,5 +1,6 @@
 #include "world/Step_Main.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -292,7 +293,8 @@ void Animate() {
     int count = inst->Getimagenumber();
     if (std::floor(inst->i_imageindex) >= count) {
       inst->i_imageindex -= count;
-      PerformInstanceEvent(inst, inst, EV_OTHER, 7);
+      // Without a sprite this happens to every instance in every step.
+      if (DispatchHas(EV_OTHER, 7, inst->i_object_index)) PerformInstanceEvent(inst, inst, EV_OTHER, 7);
     }
   }
 }
@@ -333,6 +335,11 @@ const std::vector<int32_t>& DispatchList(int32_t type, int32_t number) {
   const auto& lists = g_dispatch->lists;
   if (type < 0 || type >= kTypes || number < 0 || number >= static_cast<int32_t>(lists[type].size())) return g_none;
   return lists[type][number];
+}
+
+bool DispatchHas(int32_t type, int32_t number, int32_t object) {
+  const std::vector<int32_t>& list = DispatchList(type, number);
+  return std::binary_search(list.begin(), list.end(), object);
 }
 
 const std::vector<std::pair<int32_t, int32_t>>& CollisionPairs() { return g_dispatch->pairs; }

@@ -10,6 +10,10 @@ void BuildDispatchLists();
 // Ascending object indices whose objects have the event, directly or inherited;
 // empty outside the ranges that have lists.
 const std::vector<int32_t>& DispatchList(int32_t type, int32_t number);
+// Whether the object is in the list of (type, number): the lists follow every
+// change of the objects' events, so this answers like a lookup of the event
+// through the parents, without walking them.
+bool DispatchHas(int32_t type, int32_t number, int32_t object);
 const std::vector<std::pair<int32_t, int32_t>>& CollisionPairs();
 // Keeps the current lists and pairs alive, as DispatchList and CollisionPairs
 // give them, for as long as it is held: a walk over them that runs events
