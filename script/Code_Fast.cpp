@@ -100,6 +100,13 @@ bool FLocal(const RFastNode& x, RExecContext& cx, double& d) { return OpL::Get(x
 
 bool FArgument(const RFastNode& x, RExecContext&, double& d) { return RealOf(&ScriptArgs()[x.slot], d); }
 
+// A built-in variable of self whose handler only reads (x, y, hspeed, ...).
+bool FBuiltin(const RFastNode& x, RExecContext& cx, double& d) {
+  const RBuiltinVar* b = BuiltinVarGet(x.ind);
+  RValue v;
+  return b && b->b_plain && b->b_get(cx.self, 0, v) && RealOf(&v, d);
+}
+
 bool FPlain(const RFastNode& x, RExecContext& cx, double& d) {
   const RVariable* v = PlainVar(x, cx, false);
   return v && RealOf(&v->simplevalue, d);
@@ -460,9 +467,11 @@ class CFastBuilder {
         if (n.ind2 == OBJ_LOCAL) {
           x.a.slot = n.slot;
           x.fn = AsFast<FLocal>;
-        } else if (n.ind < VAR_USER_FIRST) {
+        } else if (n.ind < VAR_USER_FIRST && static_cast<uint32_t>(n.ind - b_argument0) < MAX_ARGUMENTS) {
           x.slot = n.ind - b_argument0;
           x.fn = AsFast<FArgument>;
+        } else if (n.ind < VAR_USER_FIRST) {
+          x.fn = AsFast<FBuiltin>;
         } else {
           x.fn = AsFast<FPlain>;
         }

@@ -567,8 +567,11 @@ class CPostProcess {
       case NODE_CONST: return n.value.kind == VALUE_REAL;
       case NODE_SIMPLEVAR:
         // argument0 ... argument15 are game-wide, the same through self, other or no object.
+        // Other built-ins of self are tried by their handler, which refuses the
+        // ones whose reading does more than give a value.
         return PureObject(n.ind2, n.ind, n.slot) ||
-               (ArgumentSlot(n.ind) >= 0 && (n.ind2 == OBJ_NONE || n.ind2 == OBJ_SELF || n.ind2 == OBJ_OTHER));
+               (ArgumentSlot(n.ind) >= 0 && (n.ind2 == OBJ_NONE || n.ind2 == OBJ_SELF || n.ind2 == OBJ_OTHER)) ||
+               (n.ind >= 0 && n.ind <= VAR_BUILTIN_LAST && (n.ind2 == OBJ_NONE || n.ind2 == OBJ_SELF));
       case NODE_VAR: {
         const RToken& obj = n.items[0];
         if (obj.kind != NODE_CONST || obj.value.kind != VALUE_REAL) return false;

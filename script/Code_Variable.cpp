@@ -178,12 +178,13 @@ const RBuiltinVar* BuiltinVarGet(int32_t index) {
   return &t.builtin[index];
 }
 
-bool BuiltinVarBind(const std::u16string& name, TVarGetter getter, TVarSetter setter) {
+bool BuiltinVarBind(const std::u16string& name, TVarGetter getter, TVarSetter setter, bool plain) {
   int32_t index = BuiltinVarFind(name);
   if (index < 0) return false;
   auto& v = Names().builtin[index];
   v.b_get = getter;
   v.b_set = setter;
+  v.b_plain = plain;
   return true;
 }
 

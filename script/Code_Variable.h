@@ -172,6 +172,9 @@ struct RBuiltinVar {
   TVarGetter b_get = nullptr;
   TVarSetter b_set = nullptr;
   bool b_writable = false;
+  // Reading has no effect beyond giving the value (no message, no outside
+  // hook), so it may be tried and then read again the general way.
+  bool b_plain = false;
 };
 
 int32_t BuiltinVarRegister(const std::u16string& name, TVarGetter getter, TVarSetter setter, bool writable);
@@ -179,7 +182,7 @@ int32_t BuiltinVarFind(const std::u16string& name);
 const std::u16string& BuiltinVarName(int32_t index);
 const RBuiltinVar* BuiltinVarGet(int32_t index);
 // Replaces the handlers of a registered built-in (used by the subsystem that owns its state).
-bool BuiltinVarBind(const std::u16string& name, TVarGetter getter, TVarSetter setter);
+bool BuiltinVarBind(const std::u16string& name, TVarGetter getter, TVarSetter setter, bool plain = false);
 
 int32_t VarNameIndex(const std::u16string& name);
 std::u16string VarNameString(int32_t index);

@@ -37,7 +37,7 @@ int32_t Clamp(int32_t arrind, int32_t range) { return arrind >= 0 && arrind < ra
 
 // Instance variables.
 #define IGET(name, expr) \
-  BuiltinVarBind(u##name, [](CInstance* i, int32_t, RValue& v) { return i && Real(v, (expr)); }, nullptr)
+  BuiltinVarBind(u##name, [](CInstance* i, int32_t, RValue& v) { return i && Real(v, (expr)); }, nullptr, true)
 #define IVAR(name, expr, set)                                                                         \
   BuiltinVarBind(                                                                                     \
       u##name, [](CInstance* i, int32_t, RValue& v) { return i && Real(v, (expr)); },              \
@@ -45,7 +45,8 @@ int32_t Clamp(int32_t arrind, int32_t range) { return arrind >= 0 && arrind < ra
         if (!i) return false;                                                                         \
         set;                                                                                          \
         return true;                                                                                  \
-      })
+      },                                                                                              \
+      true)
 
 const CSpriteShape* Sprite(const CInstance* i) { return SpriteGetForCollision(i->i_spriteindex); }
 int SpriteWidth(const CSpriteShape& s) {
