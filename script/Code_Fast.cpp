@@ -311,6 +311,21 @@ bool FAssignPlain(const RFastNode& x, RExecContext& cx, double& d) {
   return true;
 }
 
+// `x = value` and `x op= value` on a built-in variable of self whose handlers
+// only read and store (x, y, hspeed, ...): through its own setter, so what the
+// setter also updates (the bounding box, speed and direction) stays the same.
+bool FAssignBuiltin(const RFastNode& x, RExecContext& cx, double& d) {
+  const RBuiltinVar* b = BuiltinVarGet(x.ind);
+  if (!b || !b->b_plain || !b->b_writable || !b->b_set || !Operand(x.c, cx, d)) return false;
+  if (x.op) {
+    RValue current;
+    if (!b->b_get(cx.self, 0, current) || !Combine(x, &current, d)) return false;
+  }
+  if (!b->b_set(cx.self, 0, RValue(d))) return false;
+  StoreReal(*cx.result, d);
+  return true;
+}
+
 // a[i] = value and a[i] op= value on a local, instance or global array.
 template <class I, class C>
 bool FAssignElement1(const RFastNode& x, RExecContext& cx, double& d) {
@@ -506,16 +521,23 @@ class CFastBuilder {
     return (t.ind2 == OBJ_NONE || t.ind2 == OBJ_SELF) && t.ind >= VAR_USER_FIRST;
   }
 
+  static bool BuiltinTarget(const RToken& t) {
+    return t.kind == NODE_SIMPLEVAR && t.ind >= 0 && t.ind <= VAR_BUILTIN_LAST &&
+           (t.ind2 == OBJ_NONE || t.ind2 == OBJ_SELF);
+  }
+
   const RFastNode* Assignment(const RToken& n) {
     const RToken& t = n.items[0];
     const RToken& value = n.items[1];
-    if (!value.pure || !PlainTarget(t)) return nullptr;
+    if (!value.pure || !(PlainTarget(t) || BuiltinTarget(t))) return nullptr;
     RFastNode& x = b_nodes.emplace_back();
     Target(t, x);
     x.c = Operand(value);
     x.op = n.ind == OP_ASSIGN ? 0 : CompoundOperator(n.ind);
     RAssignFns fns = AssignFns<FAssignPlain>;
-    if (t.kind == NODE_SIMPLEVAR && t.ind2 == OBJ_LOCAL) {
+    if (BuiltinTarget(t)) {
+      fns = AssignFns<FAssignBuiltin>;
+    } else if (t.kind == NODE_SIMPLEVAR && t.ind2 == OBJ_LOCAL) {
       fns = AssignLocalFn(x.op, Shape(x.c));
       if (!x.op && value.kind == NODE_BINARY) {
         const RFastNode& e = *value.fast;
