@@ -248,6 +248,25 @@ TEST_F(World, BuiltinVariablesReachTheInstance) {
 
 namespace {
 
+// Assignments to built-ins run through their setters however they are compiled:
+// the box follows x and y, and speed and direction follow hspeed and vspeed.
+TEST_F(World, BuiltinAssignmentsKeepTheirSideEffects) {
+  CSprite& s = g.g_sprites.Add(u"spr");
+  s.i_numb = 1;
+  s.i_bbox = RRect{0, 0, 15, 15};
+  int o = Object();
+  g.g_objects.Get(o)->o_spriteindex = 0;
+  g.g_objects.Get(o)->AddEvent(7, 10).e_actions = {
+      Code(u"x += 10.5; y = x * 2; hspeed = 3; vspeed -= 4;"
+           u"if (x > 5 && y >= 21 || x < 0) global.log = string(bbox_left) + \",\" + string(bbox_top)")};
+  Start();
+  CInstance* inst = room->AddInstance(o, 0, 0);
+  PerformInstanceEvent(inst, inst, 7, 10);
+  EXPECT_EQ(Log(), u"10,21");
+  EXPECT_EQ(inst->i_speed, 5);
+  EXPECT_NEAR(inst->i_direction, 53.13010235, 1e-8);
+}
+
 TEST_F(World, TilesFindAndDeleteAtEdges) {
   Start();
   RTile t;
