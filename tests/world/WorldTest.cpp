@@ -244,10 +244,6 @@ TEST_F(World, BuiltinVariablesReachTheInstance) {
   EXPECT_EQ(inst->i_timer[0], 5);
 }
 
-}  // namespace
-
-namespace {
-
 // Assignments to built-ins run through their setters however they are compiled:
 // the box follows x and y, and speed and direction follow hspeed and vspeed.
 TEST_F(World, BuiltinAssignmentsKeepTheirSideEffects) {
