@@ -103,6 +103,10 @@ bool FArgument(const RFastNode& x, RExecContext&, double& d) { return RealOf(&Sc
 // A built-in variable of self whose handler only reads (x, y, hspeed, ...).
 bool FBuiltin(const RFastNode& x, RExecContext& cx, double& d) {
   const RBuiltinVar* b = BuiltinVarGet(x.ind);
+  if (b && b->b_real && cx.self) {
+    d = b->b_real(cx.self);
+    return true;
+  }
   RValue v;
   return b && b->b_plain && b->b_get(cx.self, 0, v) && RealOf(&v, d);
 }
@@ -317,6 +321,16 @@ bool FAssignPlain(const RFastNode& x, RExecContext& cx, double& d) {
 bool FAssignBuiltin(const RFastNode& x, RExecContext& cx, double& d) {
   const RBuiltinVar* b = BuiltinVarGet(x.ind);
   if (!b || !b->b_plain || !b->b_writable || !b->b_set || !Operand(x.c, cx, d)) return false;
+  if (b->b_setreal && cx.self) {
+    if (x.op) {
+      double current = b->b_real(cx.self);
+      if (!CompoundReal(x.op, current, d)) return false;
+      d = current;
+    }
+    b->b_setreal(cx.self, d);
+    StoreReal(*cx.result, d);
+    return true;
+  }
   if (x.op) {
     RValue current;
     if (!b->b_get(cx.self, 0, current) || !Combine(x, &current, d)) return false;

@@ -1,5 +1,7 @@
 #include "script/Code_Variable.h"
 
+#include <algorithm>
+
 #include <unordered_map>
 
 #include "data/Data_Stream.h"
@@ -28,12 +30,14 @@ void CVariableList::Clear() {
   v_version = NewVersion();
   v_vars.clear();
   v_index.clear();
+  v_repeats = false;
 }
 
 void CVariableList::Assign(const CVariableList& source) {
   v_version = NewVersion();
   v_vars = source.v_vars;
   v_index = source.v_index;
+  v_repeats = source.v_repeats;
 }
 
 RVariable* CVariableList::FindHashed(int32_t ind) {
@@ -132,6 +136,8 @@ int32_t GlobalVarMarkCount() { return static_cast<int32_t>(Marks().size()); }
 
 namespace {
 struct RNameTables {
+  // Entries never move, so that BuiltinVarGet can read them through one pointer.
+  RNameTables() { builtin.reserve(BUILTIN_VAR_MAX); }
   std::vector<RBuiltinVar> builtin;
   std::unordered_map<std::u16string, int32_t> builtin_first;
   std::vector<std::u16string> user;
@@ -157,6 +163,8 @@ int32_t BuiltinVarRegister(const std::u16string& name, TVarGetter getter, TVarSe
   int32_t index = static_cast<int32_t>(t.builtin.size());
   t.builtin_first.try_emplace(v.b_name, index);
   t.builtin.push_back(std::move(v));
+  g_builtin_vars = t.builtin.data();
+  g_builtin_var_count = index + 1;
   return index;
 }
 
@@ -172,19 +180,17 @@ const std::u16string& BuiltinVarName(int32_t index) {
   return t.builtin[index].b_name;
 }
 
-const RBuiltinVar* BuiltinVarGet(int32_t index) {
-  auto& t = Names();
-  if (index < 0 || index >= static_cast<int32_t>(t.builtin.size())) return nullptr;
-  return &t.builtin[index];
-}
 
-bool BuiltinVarBind(const std::u16string& name, TVarGetter getter, TVarSetter setter, bool plain) {
+bool BuiltinVarBind(const std::u16string& name, TVarGetter getter, TVarSetter setter, bool plain,
+                    TVarRealGetter real, TVarRealSetter setreal) {
   int32_t index = BuiltinVarFind(name);
   if (index < 0) return false;
   auto& v = Names().builtin[index];
   v.b_get = getter;
   v.b_set = setter;
   v.b_plain = plain;
+  v.b_real = plain ? real : nullptr;
+  v.b_setreal = plain && real && setter && v.b_writable ? setreal : nullptr;
   return true;
 }
 
@@ -274,6 +280,11 @@ void CVariableList::LoadFromStream(CStream& stream) {
     }
   }
   if (v_vars.size() > kScanLimit) IndexRebuild();
+  std::vector<int32_t> inds;
+  inds.reserve(v_vars.size());
+  for (const RVariable& v : v_vars) inds.push_back(v.ind);
+  std::sort(inds.begin(), inds.end());
+  v_repeats = std::adjacent_find(inds.begin(), inds.end()) != inds.end();
 }
 
 void GlobalVarsSaveToStream(CStream& stream) {

@@ -70,10 +70,15 @@ class CVariableList;
 // variables may have moved (a list made, a variable added, the list cleared,
 // replaced or loaded) takes a version number that no list has had before, so
 // a list made later at the same address cannot match either.
+//
+// Across lists, where the variable stood last time is a hint: instances of
+// one object make their variables in the same order, so code that runs for
+// each of them in turn finds the variable at that position again.
 struct RVarCache {
   const CVariableList* c_list = nullptr;
   uint64_t c_version = 0;
   RVariable* c_var = nullptr;
+  uint32_t c_pos = 0;
 };
 
 class CVariableList {
@@ -110,12 +115,14 @@ class CVariableList {
   // answers with a compare and a load while the list keeps its version.
   RVariable* FindCached(int32_t ind, RVarCache& c) {
     if (c.c_list == this && c.c_version == v_version) [[likely]] return c.c_var;
+    if (RVariable* v = AtHint(ind, c)) return v;
     return FindRemember(ind, c);
   }
   RVariable& FindOrAddCached(int32_t ind, RVarCache& c) {
     if (c.c_list == this && c.c_version == v_version) return *c.c_var;
+    if (RVariable* v = AtHint(ind, c)) return *v;
     RVariable& v = FindOrAdd(ind);
-    c = {this, v_version, &v};
+    c = {this, v_version, &v, static_cast<uint32_t>(&v - v_vars.data())};
     return v;
   }
 
@@ -123,8 +130,15 @@ class CVariableList {
   // Find, remembered in the cache when found: the miss of FindCached, kept out of line.
   [[gnu::noinline]] RVariable* FindRemember(int32_t ind, RVarCache& c) {
     RVariable* v = Find(ind);
-    if (v) c = {this, v_version, v};
+    if (v) c = {this, v_version, v, static_cast<uint32_t>(v - v_vars.data())};
     return v;
+  }
+  // The variable at the position the cache remembers, when it has that index.
+  // Not kept in the cache: the next list asked is most often another one. A
+  // list where an index repeats (only a damaged save makes one) must find the last.
+  RVariable* AtHint(int32_t ind, const RVarCache& c) {
+    RVariable* v = v_vars.data() + c.c_pos;
+    return c.c_pos < v_vars.size() && v->ind == ind && !v_repeats ? v : nullptr;
   }
   RVariable* FindHashed(int32_t ind);
   void IndexInsert(int32_t ind, int32_t pos);
@@ -139,6 +153,7 @@ class CVariableList {
   std::vector<RVariable> v_vars;
   // Open-addressed table of positions + 1, used once the list outgrows a short scan.
   std::vector<int32_t> v_index;
+  bool v_repeats = false;  // some index stands twice (a loaded list)
 };
 
 // ---- globals ----
@@ -166,6 +181,10 @@ void GlobalVarsLoadFromStream(CStream& stream);
 // ---- names ----
 using TVarGetter = bool (*)(CInstance* instance, int32_t arrind, RValue& value);
 using TVarSetter = bool (*)(CInstance* instance, int32_t arrind, const RValue& value);
+// The same handlers for a variable that is a plain real of an instance: no
+// value record to fill, and never given a null instance.
+using TVarRealGetter = double (*)(CInstance* instance);
+using TVarRealSetter = void (*)(CInstance* instance, double value);
 
 struct RBuiltinVar {
   std::u16string b_name;
@@ -175,14 +194,23 @@ struct RBuiltinVar {
   // Reading has no effect beyond giving the value (no message, no outside
   // hook), so it may be tried and then read again the general way.
   bool b_plain = false;
+  // Set only together with plain handlers that read and store a real.
+  TVarRealGetter b_real = nullptr;
+  TVarRealSetter b_setreal = nullptr;
 };
 
 int32_t BuiltinVarRegister(const std::u16string& name, TVarGetter getter, TVarSetter setter, bool writable);
 int32_t BuiltinVarFind(const std::u16string& name);
 const std::u16string& BuiltinVarName(int32_t index);
-const RBuiltinVar* BuiltinVarGet(int32_t index);
+// The registered built-ins, in index order (they never move once registered).
+inline const RBuiltinVar* g_builtin_vars = nullptr;
+inline int32_t g_builtin_var_count = 0;
+inline const RBuiltinVar* BuiltinVarGet(int32_t index) {
+  return static_cast<uint32_t>(index) < static_cast<uint32_t>(g_builtin_var_count) ? &g_builtin_vars[index] : nullptr;
+}
 // Replaces the handlers of a registered built-in (used by the subsystem that owns its state).
-bool BuiltinVarBind(const std::u16string& name, TVarGetter getter, TVarSetter setter, bool plain = false);
+bool BuiltinVarBind(const std::u16string& name, TVarGetter getter, TVarSetter setter, bool plain = false,
+                    TVarRealGetter real = nullptr, TVarRealSetter setreal = nullptr);
 
 int32_t VarNameIndex(const std::u16string& name);
 std::u16string VarNameString(int32_t index);

@@ -50,7 +50,7 @@ bool BoxMissesRect(const RBox& b, double minx, double miny, double maxx, double 
 }
 }  // namespace
 
-int RoundEven(double v) {
+int RoundEvenFar(double v) {
   double r = std::nearbyint(v);
   // One short of the limits, so that box edges + 1 stay in range; NaN goes low.
   if (!(r > -2147483647.0)) return INT32_MIN + 1;

@@ -115,5 +115,11 @@ class CInstance : public CInstanceCore {
   void DeriveHVSpeed();
 };
 
-// Rounds to the nearest integer, halves to even.
-int RoundEven(double v);
+int RoundEvenFar(double v);
+// Rounds to the nearest integer, halves to even. Adding and taking away
+// 1.5 * 2^52 leaves no fraction bits, so the addition itself rounds, halves to
+// even (the default rounding, which nothing here changes), without a library call.
+inline int RoundEven(double v) {
+  if (v > -1e9 && v < 1e9) return static_cast<int>((v + 6755399441055744.0) - 6755399441055744.0);
+  return RoundEvenFar(v);
+}

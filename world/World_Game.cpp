@@ -37,10 +37,6 @@ std::u16string TriggerGetName(int32_t index) {
   return t ? t->i_name : u"<Deleted>";
 }
 
-RWorldHooks& WorldHooks() {
-  static RWorldHooks hooks;
-  return hooks;
-}
 
 bool SpriteExists(int32_t index) { return SpriteGetForCollision(index) != nullptr; }
 int SpriteImageCount(int32_t index) {

@@ -38,4 +38,5 @@ struct RWorldHooks {
   // Draws a path as line strips in the current colour.
   void (*h_draw_path)(const CPath& path, double x, double y, bool absolute) = nullptr;
 };
-RWorldHooks& WorldHooks();
+inline RWorldHooks g_world_hooks;
+inline RWorldHooks& WorldHooks() { return g_world_hooks; }

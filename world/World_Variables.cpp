@@ -25,8 +25,11 @@ bool Text(RValue& v, const std::u16string& s) {
   return true;
 }
 double Num(const RValue& v) { return v.IsString() ? 0 : v.val; }
+double Num(double v) { return v; }
 int32_t Int(const RValue& v) { return RoundEven(Num(v)); }
+int32_t Int(double v) { return RoundEven(v); }
 bool Flag(const RValue& v) { return Num(v) >= 0.5; }
+bool Flag(double v) { return v >= 0.5; }
 template <class T>
 T Convert(const RValue& v) {
   if constexpr (std::is_same_v<T, bool>) return Flag(v);
@@ -35,9 +38,13 @@ T Convert(const RValue& v) {
 }
 int32_t Clamp(int32_t arrind, int32_t range) { return arrind >= 0 && arrind < range ? arrind : 0; }
 
-// Instance variables.
-#define IGET(name, expr) \
-  BuiltinVarBind(u##name, [](CInstance* i, int32_t, RValue& v) { return i && Real(v, (expr)); }, nullptr, true)
+// Instance variables. Each is also bound with handlers of plain reals, which
+// compiled code calls without a value record in between; the setting
+// expression reads `v` through Num, Int and Flag, so one text serves both.
+#define IGET(name, expr)                                                                              \
+  BuiltinVarBind(                                                                                     \
+      u##name, [](CInstance* i, int32_t, RValue& v) { return i && Real(v, (expr)); }, nullptr, true, \
+      [](CInstance* i) { return static_cast<double>(expr); })
 #define IVAR(name, expr, set)                                                                         \
   BuiltinVarBind(                                                                                     \
       u##name, [](CInstance* i, int32_t, RValue& v) { return i && Real(v, (expr)); },              \
@@ -46,7 +53,7 @@ int32_t Clamp(int32_t arrind, int32_t range) { return arrind >= 0 && arrind < ra
         set;                                                                                          \
         return true;                                                                                  \
       },                                                                                              \
-      true)
+      true, [](CInstance* i) { return static_cast<double>(expr); }, [](CInstance* i, double v) { set; })
 
 const CSpriteShape* Sprite(const CInstance* i) { return SpriteGetForCollision(i->i_spriteindex); }
 int SpriteWidth(const CSpriteShape& s) {

@@ -1,6 +1,8 @@
 // Variable lists, globals and their saved forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "data/Data_Stream.h"
 #include "script/Code_Settings.h"
 #include "script/Code_Variable.h"
@@ -72,6 +74,38 @@ TEST(VariableList, SavedFormRoundTripsRowsAndEmptyRows) {
   CStream again;
   back.SaveToStream(again);
   EXPECT_EQ(again.s_data, s.s_data);
+}
+
+// One lookup site serves many lists in turn (the same code run for each
+// instance): each list must answer with its own variable, wherever it stands.
+TEST(VariableList, OneCacheAcrossListsFindsEachListsOwnVariable) {
+  const int32_t a = VarNameIndex(u"cache_a"), b = VarNameIndex(u"cache_b");
+  CVariableList first, second, loaded;
+  first.SetVar(a, 0, RValue(1.0));
+  first.SetVar(b, 0, RValue(2.0));
+  second.SetVar(b, 0, RValue(3.0));  // b stands first here
+  second.SetVar(a, 0, RValue(4.0));
+  // A damaged save can hold an index twice; the later one is the visible one.
+  CStream s;
+  first.SaveToStream(s);
+  auto at = std::search(s.s_data.begin(), s.s_data.end(), reinterpret_cast<const uint8_t*>(&b),
+                        reinterpret_cast<const uint8_t*>(&b) + 4);
+  ASSERT_NE(at, s.s_data.end());
+  std::copy_n(reinterpret_cast<const uint8_t*>(&a), 4, at);
+  s.SetPosition(0);
+  loaded.LoadFromStream(s);
+  ASSERT_EQ(loaded.Count(), 2);
+  // A cache belongs to one lookup site, and so to one index.
+  RVarCache ca, cb;
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(first.FindCached(b, cb)->simplevalue.val, 2.0);
+    EXPECT_EQ(second.FindCached(b, cb)->simplevalue.val, 3.0);
+    EXPECT_EQ(loaded.FindCached(b, cb), nullptr);
+    EXPECT_EQ(first.FindCached(a, ca)->simplevalue.val, 1.0);
+    EXPECT_EQ(loaded.FindCached(a, ca)->simplevalue.val, 2.0);
+    EXPECT_EQ(second.FindCached(a, ca)->simplevalue.val, 4.0);
+    EXPECT_EQ(loaded.FindCached(a, ca)->simplevalue.val, 2.0);
+  }
 }
 
 TEST(VariableList, WrongVersionOrHostileCountsLeaveNothingBehind) {

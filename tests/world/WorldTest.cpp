@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "runner/Run_GameData.h"
 #include "graphics/Graphics_Resources.h"
@@ -208,6 +209,18 @@ TEST_F(World, BoundingBoxRoundsHalvesToEven) {
   i.Setimageangle(90);
   EXPECT_EQ(i.i_bbox.top, -15);
   EXPECT_EQ(i.i_bbox.right, 26);  // 25.5 to even
+}
+
+// The inline rounding must agree with the library's rounding everywhere,
+// including both sides of where it hands over and values that cannot fit.
+TEST(RoundEven, HalvesToEvenAndClampsAtTheEdges) {
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const std::pair<double, int> cases[] = {
+      {0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {0.49999999999999994, 0},
+      {2.5000000000000004, 3}, {-7.75, -8}, {999999999.5, 1000000000}, {1e9 + 0.5, 1000000000},
+      {-1e9 - 1.5, -1000000002}, {2147483645.5, INT32_MAX - 1}, {1e300, INT32_MAX - 1},
+      {-1e300, INT32_MIN + 1}, {kNaN, INT32_MIN + 1}};
+  for (auto [v, want] : cases) EXPECT_EQ(RoundEven(v), want) << v;
 }
 
 TEST_F(World, PerObjectListsAndDeactivation) {
