@@ -22,7 +22,7 @@ void DSSetPrecision(double precision) { g_precision = std::fabs(precision); }
 namespace {
 // Ordinal comparison of the code units; a proper prefix is smaller.
 inline int CompareText(const RValue& a, const RValue& b) {
-  if (a.txt == b.txt) return 0;
+  if (a.SharesText(b)) return 0;
   const std::u16string &x = a.Text(), &y = b.Text();
   size_t n = std::min(x.size(), y.size());
   const char16_t *p = x.data(), *q = y.data();

@@ -13,7 +13,7 @@ constexpr size_t kMinValueBytes = 4 + 8 + 4;
 
 void WriteValue(CStream& out, const RValue& v) {
   // Only the selected field of a value carries meaning; the other is stored empty.
-  out.WriteInteger(v.kind);
+  out.WriteInteger(v.Kind());
   out.WriteReal(v.IsReal() ? v.val : 0.0);
   out.WriteString(v.IsString() ? std::u16string_view(v.Text()) : std::u16string_view());
 }

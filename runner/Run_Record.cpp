@@ -193,7 +193,7 @@ void RecordCall(EOutsideCall kind, TOutsideRoutine routine, CInstance* self, CIn
                 RValue* args, RValue& result) {
   uint64_t before = g_session.point;
   routine(self, other, argc, args, result);
-  bool text = result.kind == VALUE_STRING;
+  bool text = result.IsString();
   g_session.writer.AddResult(static_cast<int>(kind), g_session.point - before, text, result.val,
                              text ? Utf16ToUtf8(result.Text()) : std::string());
 }

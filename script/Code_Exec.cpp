@@ -92,7 +92,7 @@ int Resolve(RContext& cx, const RToken& n, RPlace& p) {
   int r = RES_OK;
   const RValue* v = Peek(cx, n.items[0], tmp, r);
   if (r) return r;
-  if (v->kind != VALUE_REAL) return Fail(cx, n.items[0].position, u"Wrong type of variable index");
+  if (v->IsString()) return Fail(cx, n.items[0].position, u"Wrong type of variable index");
   p.obj = RoundInt32(v->val);
   int32_t index[2] = {0, 0};
   for (size_t i = 1; i < n.items.size(); ++i) {
@@ -104,7 +104,7 @@ int Resolve(RContext& cx, const RToken& n, RPlace& p) {
       v = Peek(cx, n.items[i], tmp, r);
     }
     if (r) return r;
-    if (v->kind != VALUE_REAL) return Fail(cx, n.items[i].position, u"Wrong type of array index");
+    if (v->IsString()) return Fail(cx, n.items[i].position, u"Wrong type of array index");
     int32_t k = RoundInt32(v->val);
     if (k < 0) return Fail(cx, n.items[i].position, u"Negative array index");
     if (k >= ARRAY_ROW) return Fail(cx, n.items[i].position, u"Array index >= 32000");
@@ -372,7 +372,7 @@ int EvalBinary(RContext& cx, const RToken& n, RValue& out) {
   int r = RES_OK;
   const RValue* right = Peek(cx, rn, tmp, r);
   if (r) return r;
-  if (out.kind == VALUE_REAL && right->kind == VALUE_REAL && RealOperation(n.ind, out.val, right->val)) return RES_OK;
+  if (out.IsReal() && right->IsReal() && RealOperation(n.ind, out.val, right->val)) return RES_OK;
   return BinaryOperation(cx.code, rn.position, n.ind, out, *right) ? RES_OK : RES_ERROR;
 }
 
@@ -386,7 +386,7 @@ int EvalBinary(RContext& cx, const RToken& n, RValue& out) {
     int r = RES_OK;
     const RValue* right = Peek(cx, rn, tmp, r);
     if (r) return r;
-    if (out.kind == VALUE_REAL && right->kind == VALUE_REAL && RealOperation(step.ind, out.val, right->val)) continue;
+    if (out.IsReal() && right->IsReal() && RealOperation(step.ind, out.val, right->val)) continue;
     if (!BinaryOperation(cx.code, rn.position, step.ind, out, *right)) return RES_ERROR;
   }
   return RES_OK;
@@ -451,7 +451,7 @@ int Condition(RContext& cx, const RToken& n, int32_t position, const char16_t* m
     }
     const RValue* b = Peek(cx, n.items[1], tb, r);
     if (r) return r;
-    if (a->kind == VALUE_REAL && b->kind == VALUE_REAL) {
+    if (a->IsReal() && b->IsReal()) {
       double l = a->val;
       RealOperation(n.ind, l, b->val);  // comparisons and logic never fail on reals
       truth = l >= 0.5;
@@ -464,7 +464,7 @@ int Condition(RContext& cx, const RToken& n, int32_t position, const char16_t* m
   }
   RValue v;
   if (int r = Eval(cx, n, v)) return r;
-  if (v.kind != VALUE_REAL) return Fail(cx, position, message);
+  if (v.IsString()) return Fail(cx, position, message);
   truth = v.val >= 0.5;
   return RES_OK;
 }
@@ -513,13 +513,13 @@ int32_t CompoundOperator(int32_t op) {
   }
   int32_t op = CompoundOperator(n.ind);
   if (RValue* stored = StoredValue(cx, p)) {
-    if (stored->kind == VALUE_REAL && rhs->kind == VALUE_REAL && op <= OP_MUL) {
+    if (stored->IsReal() && rhs->IsReal() && op <= OP_MUL) {
       RealOperation(op, stored->val, rhs->val);
       result = *stored;
       return RES_OK;
     }
     // Drop the result's share of the text first so that `s += t` appends in place.
-    if (result.txt && result.txt == stored->txt) result = RValue();
+    if (result.HasText() && result.SharesText(*stored)) result = RValue();
     if (!BinaryOperation(cx.code, n.items[1].position, op, *stored, *rhs)) return RES_ERROR;
     result = *stored;
     return RES_OK;
@@ -565,7 +565,7 @@ int WithBody(RContext& cx, CInstance* inst, const RToken& body) {
 [[gnu::noinline]] int With(RContext& cx, const RToken& n) {
   RValue v;
   if (int r = Eval(cx, n.items[0], v)) return r;
-  if (v.kind != VALUE_REAL) return Fail(cx, n.position, u"Object id expected");
+  if (v.IsString()) return Fail(cx, n.position, u"Object id expected");
   int32_t id = RoundInt32(v.val);
   const RToken& body = n.items[1];
   switch (id) {
@@ -585,8 +585,8 @@ int WithBody(RContext& cx, CInstance* inst, const RToken& body) {
 }
 
 bool SwitchMatch(const RValue& a, const RValue& b) {
-  if (a.kind != b.kind) return false;
-  return a.kind == VALUE_REAL ? a.val == b.val : a.Text() == b.Text();
+  if (a.Kind() != b.Kind()) return false;
+  return a.IsReal() ? a.val == b.val : a.Text() == b.Text();
 }
 
 [[gnu::noinline]] int Switch(RContext& cx, const RToken& n) {
@@ -677,7 +677,7 @@ int ExecTree(RContext& cx, const RToken& n) {
     case NODE_REPEAT: {
       RValue count;
       if (int r = Eval(cx, n.items[0], count)) return r;
-      if (count.kind != VALUE_REAL) return Fail(cx, n.position, u"Repeat count must be a number");
+      if (count.IsString()) return Fail(cx, n.position, u"Repeat count must be a number");
       int64_t times = RoundInt64(count.val);
       for (int64_t i = 0; i < times; ++i) {
         int r = Exec(cx, n.items[1]);
@@ -842,7 +842,7 @@ int SForNumeric(const RFastStmt& s, RContext& cx) {
   for (;;) {
     const RVariable& v = cx.frame[slot];
     bool truth;
-    if (v.ind >= 0 && v.simplevalue.kind == VALUE_REAL) {
+    if (v.ind >= 0 && v.simplevalue.IsReal()) {
       double l = v.simplevalue.val;
       RealOperation(OP, l, limit);
       truth = l >= 0.5;
@@ -854,7 +854,7 @@ int SForNumeric(const RFastStmt& s, RContext& cx) {
     if (r == RES_BREAK) return RES_OK;
     if (r != RES_OK && r != RES_CONTINUE) return r;
     RVariable& w = cx.frame[slot];
-    if (w.ind >= 0 && w.simplevalue.kind == VALUE_REAL && !w.simplevalue.txt) {
+    if (w.ind >= 0 && w.simplevalue.IsReal() && !w.simplevalue.HasText()) {
       w.simplevalue.val += inc;
     } else if ((r = RunForEffect(s.c, cx))) {
       return r;
@@ -864,7 +864,7 @@ int SForNumeric(const RFastStmt& s, RContext& cx) {
 }
 
 bool LocalSimple(const RToken& t) { return t.kind == NODE_SIMPLEVAR && t.ind2 == OBJ_LOCAL && t.slot >= 0; }
-bool RealConstant(const RToken& t) { return t.kind == NODE_CONST && t.value.kind == VALUE_REAL; }
+bool RealConstant(const RToken& t) { return t.kind == NODE_CONST && t.value.IsReal(); }
 
 // The numeric form of a for statement that counts a local against a constant, or null.
 TFastExec NumericFor(const RToken& n) {
@@ -889,7 +889,7 @@ int SRepeat(const RFastStmt& s, RContext& cx) {
   const RToken& n = *s.tok;
   RValue count;
   if (int r = Eval(cx, n.items[0], count)) return r;
-  if (count.kind != VALUE_REAL) return Fail(cx, n.position, u"Repeat count must be a number");
+  if (count.IsString()) return Fail(cx, n.position, u"Repeat count must be a number");
   int64_t times = RoundInt64(count.val);
   for (int64_t i = 0; i < times; ++i) {
     int r = Run(s.a, cx);

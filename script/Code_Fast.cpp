@@ -27,7 +27,7 @@ struct OpK {
 struct OpL {
   static bool Get(const RFastOperand& o, RExecContext& cx, double& d) {
     const RVariable& v = cx.frame[o.slot];
-    if (v.ind < 0 || v.simplevalue.kind != VALUE_REAL) return false;
+    if (v.ind < 0 || v.simplevalue.IsString()) return false;
     d = v.simplevalue.val;
     return true;
   }
@@ -35,7 +35,7 @@ struct OpL {
 struct OpA {
   static bool Get(const RFastOperand& o, RExecContext&, double& d) {
     const RValue& v = ScriptArgs()[o.arg];
-    if (v.kind != VALUE_REAL) return false;
+    if (v.IsString()) return false;
     d = v.val;
     return true;
   }
@@ -91,7 +91,7 @@ inline bool ArrayIndex(const RFastNode& x, RExecContext& cx, int32_t& arr) {
 }
 
 inline bool RealOf(const RValue* e, double& d) {
-  if (!e || e->kind != VALUE_REAL) return false;
+  if (!e || e->IsString()) return false;
   d = e->val;
   return true;
 }
@@ -273,7 +273,7 @@ inline bool CompoundReal(int32_t op, double& current, double d) {
 // Combines the current real of `e` with `d` by the compound operator; false
 // (nothing changed) when there is no current real or the operation fails.
 inline bool Combine(const RFastNode& x, const RValue* e, double& d) {
-  if (!e || e->kind != VALUE_REAL) return false;
+  if (!e || e->IsString()) return false;
   double current = e->val;
   if (!CompoundReal(x.op, current, d)) return false;
   d = current;
@@ -287,7 +287,7 @@ bool FAssignLocal(const RFastNode& x, RExecContext& cx, double& d) {
   if (!C::Get(x.c, cx, d)) return false;
   RVariable& v = cx.frame[x.slot];
   if (OP != 0) {
-    if (v.ind < 0 || v.simplevalue.kind != VALUE_REAL) return false;
+    if (v.ind < 0 || v.simplevalue.IsString()) return false;
     double current = v.simplevalue.val;
     if (!(OP > 0 ? RealOperation(OP, current, d) : CompoundReal(x.op, current, d))) return false;
     d = current;

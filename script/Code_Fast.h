@@ -89,7 +89,7 @@ void FastCompile(CCode& code, RFastStore& store);
 // A real stored as a fresh real value: an old text does not survive a new value.
 [[gnu::noinline]] void StoreRealSlow(RValue& v, double d);
 inline void StoreReal(RValue& v, double d) {
-  if (v.txt) [[unlikely]] StoreRealSlow(v, d);
+  if (v.HasText()) [[unlikely]] StoreRealSlow(v, d);
   else v.SetReal(d);
 }
 
@@ -100,7 +100,7 @@ inline bool FastTry(const RFastNode* f, RExecContext& cx, double& d);
 inline bool FastReal(RExecContext& cx, const RToken& n, double& d) {
   if (n.kind == NODE_CONST) {
     d = n.value.val;
-    return n.value.kind == VALUE_REAL;
+    return n.value.IsReal();
   }
   return n.fast && FastTry(n.fast, cx, d);
 }

@@ -564,7 +564,7 @@ class CPostProcess {
 
   static bool Pure(const RToken& n) {
     switch (n.kind) {
-      case NODE_CONST: return n.value.kind == VALUE_REAL;
+      case NODE_CONST: return n.value.IsReal();
       case NODE_SIMPLEVAR:
         // argument0 ... argument15 are game-wide, the same through self, other or no object.
         // Other built-ins of self are tried by their handler, which refuses the
@@ -574,7 +574,7 @@ class CPostProcess {
                (n.ind >= 0 && n.ind <= VAR_BUILTIN_LAST && (n.ind2 == OBJ_NONE || n.ind2 == OBJ_SELF));
       case NODE_VAR: {
         const RToken& obj = n.items[0];
-        if (obj.kind != NODE_CONST || obj.value.kind != VALUE_REAL) return false;
+        if (obj.kind != NODE_CONST || obj.value.IsString()) return false;
         if (!PureObject(RoundInt32(obj.value.val), n.ind, n.slot)) return false;
         for (size_t i = 1; i < n.items.size(); ++i)
           if (!n.items[i].pure) return false;
@@ -607,11 +607,11 @@ class CPostProcess {
 
   bool Variable(RToken& node) {
     RToken& obj = node.items[0];
-    if (obj.kind == NODE_CONST && obj.value.kind == VALUE_REAL && obj.value.val == double(OBJ_NONE) &&
+    if (obj.kind == NODE_CONST && obj.value.IsReal() && obj.value.val == double(OBJ_NONE) &&
         q_locals.count(node.ind))
       obj.value.val = double(OBJ_LOCAL);
     if (node.items.size() == 1 && obj.kind == NODE_CONST) {
-      if (obj.value.kind != VALUE_REAL) {
+      if (obj.value.IsString()) {
         ErrorRecord(&q_code, obj.position, u"Left hand side must be a real value.");
         return false;
       }
@@ -619,7 +619,7 @@ class CPostProcess {
       node.ind2 = RoundInt32(obj.value.val);
       node.items.clear();
       if (node.ind2 == OBJ_LOCAL) node.slot = SlotOf(node.ind);
-    } else if (obj.kind == NODE_CONST && obj.value.kind == VALUE_REAL && RoundInt32(obj.value.val) == OBJ_LOCAL) {
+    } else if (obj.kind == NODE_CONST && obj.value.IsReal() && RoundInt32(obj.value.val) == OBJ_LOCAL) {
       node.slot = SlotOf(node.ind);
     }
     return true;

@@ -98,7 +98,7 @@ class CCode {
       RVariable& v = frame[i];
       if (v.ind < 0) continue;
       v.ind = -1;
-      if (v.simplevalue.txt) [[unlikely]] v.simplevalue = RValue();
+      if (v.simplevalue.HasText()) [[unlikely]] v.simplevalue = RValue();
       else v.simplevalue.SetReal(0);
       if (!v.value.empty()) [[unlikely]] v.value.clear();
     }

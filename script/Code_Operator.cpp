@@ -60,7 +60,7 @@ double ShiftOperation(int32_t op, double left, double right) {
 
 bool CompareValues(int32_t op, const RValue& left, const RValue& right) {
   double d;
-  if (left.kind == VALUE_REAL) {
+  if (left.IsReal()) {
     d = left.val - right.val;
   } else {
     int c = left.Text().compare(right.Text());
@@ -77,7 +77,7 @@ bool CompareValues(int32_t op, const RValue& left, const RValue& right) {
 }
 
 bool UnaryOperation(const CCode* code, int32_t position, int32_t op, RValue& value) {
-  if (value.kind != VALUE_REAL) return Fail(code, position, u"Wrong type of arguments to unary operator.");
+  if (value.IsString()) return Fail(code, position, u"Wrong type of arguments to unary operator.");
   switch (op) {
     case OP_NOT: value.val = value.val < 0.5 ? 1 : 0; return true;
     case OP_MINUS: value.val = -value.val; return true;
@@ -88,7 +88,7 @@ bool UnaryOperation(const CCode* code, int32_t position, int32_t op, RValue& val
 }
 
 bool BinaryOperation(const CCode* code, int32_t position, int32_t op, RValue& left, const RValue& right) {
-  if (left.kind == VALUE_REAL && right.kind == VALUE_REAL) {
+  if (left.IsReal() && right.IsReal()) {
     if (RealOperation(op, left.val, right.val)) return true;
     if (op == OP_DIV || op == OP_INTDIV) return Fail(code, position, u"Division by 0.");
     if (op == OP_MOD) return Fail(code, position, u"Modulo by 0.");
@@ -96,7 +96,7 @@ bool BinaryOperation(const CCode* code, int32_t position, int32_t op, RValue& le
   }
   switch (op) {
     case OP_PLUS:
-      if (left.kind == VALUE_STRING && right.kind == VALUE_STRING) {
+      if (left.IsString() && right.IsString()) {
         if (left.Text().size() + right.Text().size() > TEXT_MAX_LENGTH)
           return Fail(code, position, u"Resulting string is too long.");
         left.OwnText() += right.Text();
@@ -104,7 +104,7 @@ bool BinaryOperation(const CCode* code, int32_t position, int32_t op, RValue& le
       }
       return Fail(code, position, TypeMessage(op));
     case OP_MUL:
-      if (left.kind == VALUE_REAL && right.kind == VALUE_STRING) {
+      if (left.IsReal() && right.IsString()) {
         int64_t n = RoundInt64(left.val);
         const std::u16string& unit = right.Text();
         if (n > 0 && !unit.empty() && static_cast<uint64_t>(n) > TEXT_MAX_LENGTH / unit.size())
@@ -119,9 +119,8 @@ bool BinaryOperation(const CCode* code, int32_t position, int32_t op, RValue& le
       }
       return Fail(code, position, TypeMessage(op));
     case OP_LT: case OP_LE: case OP_EQ: case OP_ASSIGN: case OP_NE: case OP_GE: case OP_GT:
-      if (left.kind != right.kind) return Fail(code, position, TypeMessage(op));
-      left.val = CompareValues(op, left, right) ? 1 : 0;
-      left.kind = VALUE_REAL;
+      if (left.Kind() != right.Kind()) return Fail(code, position, TypeMessage(op));
+      left.SetReal(CompareValues(op, left, right) ? 1 : 0);
       return true;
     case OP_MINUS: case OP_DIV: case OP_INTDIV: case OP_MOD: case OP_AND: case OP_OR: case OP_XOR:
     case OP_BITOR: case OP_BITAND: case OP_BITXOR: case OP_SHL: case OP_SHR:

@@ -20,77 +20,94 @@ struct RText {
 
 inline const std::u16string kEmptyText;
 
+// 16 bytes: the real and one word that holds both the kind and the text. Text
+// records are at least 8-byte aligned, so the word's lowest bit is free to say
+// "string". A value keeps its last text when it becomes a real; a moved-from
+// or released value keeps its kind and loses only the text.
 struct RValue {
-  int32_t kind = VALUE_REAL;
   double val = 0.0;
-  RText* txt = nullptr;  // keeps the last text even when kind is real
 
   RValue() = default;
   RValue(double v) : val(v) {}
-  RValue(std::u16string s) : kind(VALUE_STRING), txt(new RText{1, std::move(s)}) {}
-  RValue(const RValue& o) : kind(o.kind), val(o.val), txt(o.txt) {
-    if (txt) ++txt->t_refs;
+  RValue(std::u16string s) : v_word(Word(new RText{1, std::move(s)}, true)) {}
+  RValue(const RValue& o) : val(o.val), v_word(o.v_word) {
+    if (RText* t = Shared()) ++t->t_refs;
   }
-  RValue(RValue&& o) noexcept : kind(o.kind), val(o.val), txt(o.txt) { o.txt = nullptr; }
+  RValue(RValue&& o) noexcept : val(o.val), v_word(o.v_word) { o.v_word &= kStringBit; }
   RValue& operator=(const RValue& o) {
     // Read everything from o before releasing: o may be this very value.
-    RText* shared = o.txt;
-    if (shared) ++shared->t_refs;
-    const int32_t k = o.kind;
+    const uintptr_t word = o.v_word;
+    if (RText* t = TextOf(word)) ++t->t_refs;
     const double v = o.val;
     Release();
-    kind = k;
     val = v;
-    txt = shared;
+    v_word = word;
     return *this;
   }
   RValue& operator=(RValue&& o) noexcept {
     if (this != &o) {
       Release();
-      kind = o.kind;
       val = o.val;
-      txt = o.txt;
-      o.txt = nullptr;
+      v_word = o.v_word;
+      o.v_word &= kStringBit;
     }
     return *this;
   }
   ~RValue() { Release(); }
 
-  // The surface that function libraries use: kind, val, IsReal, IsString,
+  // The surface that function libraries use: Kind, val, IsReal, IsString,
   // Text, SetReal, SetString. The text storage behind it may change.
-  const std::u16string& Text() const { return txt ? txt->t_str : kEmptyText; }
-  bool IsReal() const { return kind == VALUE_REAL; }
-  bool IsString() const { return kind == VALUE_STRING; }
+  int32_t Kind() const { return (v_word & kStringBit) ? VALUE_STRING : VALUE_REAL; }
+  const std::u16string& Text() const {
+    RText* t = Shared();
+    return t ? t->t_str : kEmptyText;
+  }
+  // Whether a text record is held (also by a real that kept its old text).
+  bool HasText() const { return Shared() != nullptr; }
+  // Whether both hold the very same text record, or both none.
+  bool SharesText(const RValue& o) const { return Shared() == o.Shared(); }
+  bool IsReal() const { return !(v_word & kStringBit); }
+  bool IsString() const { return (v_word & kStringBit) != 0; }
   // Keeps the text field as it was: only the selected field carries meaning.
   void SetReal(double v) {
-    kind = VALUE_REAL;
+    v_word &= ~kStringBit;
     val = v;
   }
   void SetString(std::u16string s) {
-    kind = VALUE_STRING;
-    if (txt && txt->t_refs == 1) {
-      txt->t_str = std::move(s);
+    RText* t = Shared();
+    if (t && t->t_refs == 1) {
+      t->t_str = std::move(s);
     } else {
       Release();
-      txt = new RText{1, std::move(s)};
+      t = new RText{1, std::move(s)};
     }
+    v_word = Word(t, true);
   }
   // Text that this value alone owns, for appending in place. Makes the value a string.
   std::u16string& OwnText() {
-    kind = VALUE_STRING;
-    if (!txt) {
-      txt = new RText{1, std::u16string()};
-    } else if (txt->t_refs > 1) {
-      RText* copy = new RText{1, txt->t_str};
-      --txt->t_refs;
-      txt = copy;
+    RText* t = Shared();
+    if (!t) {
+      t = new RText{1, std::u16string()};
+    } else if (t->t_refs > 1) {
+      --t->t_refs;
+      t = new RText{1, t->t_str};
     }
-    return txt->t_str;
+    v_word = Word(t, true);
+    return t->t_str;
   }
 
  private:
+  static constexpr uintptr_t kStringBit = 1;
+  static uintptr_t Word(RText* t, bool string) { return reinterpret_cast<uintptr_t>(t) | (string ? kStringBit : 0); }
+  static RText* TextOf(uintptr_t word) { return reinterpret_cast<RText*>(word & ~kStringBit); }
+  RText* Shared() const { return TextOf(v_word); }
   void Release() {
-    if (txt && --txt->t_refs == 0) delete txt;
-    txt = nullptr;
+    RText* t = Shared();
+    if (t && --t->t_refs == 0) delete t;
+    v_word &= kStringBit;
   }
+
+  uintptr_t v_word = 0;  // the text record, with kStringBit while the value is a string
 };
+static_assert(sizeof(RValue) == 16);
+static_assert(alignof(RText) >= 2);

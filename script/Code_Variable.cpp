@@ -225,7 +225,7 @@ constexpr int32_t kGlobalVersion = 700;
 constexpr size_t kValueBytes = 4 + 8 + 4;
 
 void SaveValue(CStream& s, const RValue& v) {
-  s.WriteInteger(v.kind);
+  s.WriteInteger(v.Kind());
   s.WriteReal(v.val);
   s.WriteString(v.Text());
 }
@@ -234,8 +234,8 @@ RValue LoadValue(CStream& s) {
   int32_t kind = s.ReadInteger();
   double val = s.ReadReal();
   RValue v(s.ReadString());
-  v.kind = kind == VALUE_STRING ? VALUE_STRING : VALUE_REAL;
-  v.val = val;
+  if (kind == VALUE_STRING) v.val = val;
+  else v.SetReal(val);  // keeps the stored text, as the value had it
   return v;
 }
 }  // namespace

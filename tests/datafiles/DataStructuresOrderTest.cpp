@@ -61,7 +61,7 @@ struct RScanPriority {
 };
 
 void ExpectSame(const RValue& a, const RValue& b) {
-  ASSERT_EQ(a.kind, b.kind);
+  ASSERT_EQ(a.Kind(), b.Kind());
   if (a.IsReal()) {
     ASSERT_TRUE(a.val == b.val || (std::isnan(a.val) && std::isnan(b.val)));
   } else {
@@ -237,7 +237,7 @@ TEST(DataStructuresOrder, ListSortMatchesTheInsertionSort) {
     reference.InsertionSort(ascending);
     for (int k = 0; k < size; ++k) {
       ExpectSame(list.i_val[k], reference.i_val[k]);
-      ASSERT_EQ(list.i_val[k].txt, reference.i_val[k].txt);
+      ASSERT_TRUE(list.i_val[k].SharesText(reference.i_val[k]));
     }
   }
 }

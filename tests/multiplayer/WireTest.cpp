@@ -52,7 +52,7 @@ TEST(NetWire, ItemsRoundTrip) {
     ASSERT_TRUE(NetDecodeItem(bytes.data(), bytes.size(), back));
     EXPECT_EQ(back.ismessage, m.ismessage);
     EXPECT_EQ(back.messid, m.messid);
-    EXPECT_EQ(back.val.kind, m.val.kind);
+    EXPECT_EQ(back.val.Kind(), m.val.Kind());
     EXPECT_EQ(back.val.val, m.val.IsReal() ? m.val.val : back.val.val);
     EXPECT_EQ(back.val.Text(), m.val.Text());
   }

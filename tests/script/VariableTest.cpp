@@ -30,7 +30,7 @@ TEST(VariableList, UninitializedAsZeroKeepsTheText) {
   CVariableList list;
   RValue v(u"old");
   EXPECT_TRUE(list.GetVar(100009, 0, v));
-  EXPECT_EQ(v.kind, VALUE_REAL);
+  EXPECT_EQ(v.Kind(), VALUE_REAL);
   EXPECT_EQ(v.val, 0);
   EXPECT_EQ(v.Text(), u"old");
   CodeSettings() = RCodeSettings();
@@ -186,4 +186,13 @@ TEST(Value, CopiesShareTextAndSelfAssignmentKeepsIt) {
   b = a;
   a.SetReal(2);
   EXPECT_EQ(b.Text(), u"text");
+  // A real keeps its old text; a moved-from value keeps its kind, not its text.
+  EXPECT_TRUE(a.IsReal());
+  EXPECT_EQ(a.Text(), u"text");
+  RValue c(std::move(b));
+  EXPECT_TRUE(b.IsString());
+  EXPECT_EQ(b.Text(), u"");
+  c.OwnText() += u"!";
+  EXPECT_EQ(c.Text(), u"text!");
+  EXPECT_EQ(a.Text(), u"text");  // the shared record was copied, not changed
 }

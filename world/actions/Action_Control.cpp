@@ -269,7 +269,7 @@ QL_ACTION(if_mouse) {
 QL_ACTION(if_aligned) { Answer(r, self && PlaceSnapped(*self, Real(a[0]), Real(a[1]))); }
 
 QL_ACTION(if_variable) {
-  if (a[0].kind != a[1].kind) {
+  if (a[0].Kind() != a[1].Kind()) {
     Report("Cannot compare arguments.");
     return;
   }
