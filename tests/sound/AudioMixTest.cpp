@@ -53,4 +53,21 @@ TEST(AudioMix, FirstEffectUnitLeavesPlayingVoicesUnbroken) {
   EXPECT_LT(apart, 1e-5f);
 }
 
+// On an output device (the null one in tests) adding the sends restarts the
+// device's mixer: what was playing goes on, and the device has every send.
+TEST(AudioMix, FirstEffectUnitOnADeviceKeepsVoicesPlaying) {
+  ASSERT_TRUE(AudioOpen(TAudioMode::Device));
+  std::vector<float> tone(kRate, 0.25f);
+  TAudioId buffer = AudioBufferCreate(tone.data(), tone.size(), AudioRate());
+  TAudioId voice = AudioVoiceCreate(TAudioPlacement::Left);
+  AudioVoiceSetBuffer(voice, buffer, true);
+  AudioVoicesPlay(&voice, 1);
+  TAudioId echo = AudioEffectCreate(TAudioEffect::Echo);
+  EXPECT_NE(echo, 0u);
+  EXPECT_GE(AudioMaxSends(), 9);
+  AudioVoiceSetSends(voice, &echo, 1);
+  EXPECT_TRUE(AudioVoiceIsPlaying(voice));
+  AudioClose();
+}
+
 }  // namespace
