@@ -27,13 +27,19 @@ namespace {
 std::recursive_mutex audioMutex;
 using Guard = std::lock_guard<std::recursive_mutex>;
 
+// The device is opened at once, so a missing sound card is known (and said)
+// at start; the mix on it (the context, about 11 MB of voice state in the
+// library) is made on the first call that needs it, so a game that plays no
+// sound never pays for it. Effect sends cost a third of that again and are
+// added when the first effect unit is made.
 struct RAudioState {
   ALCdevice* device = nullptr;
-  ALCcontext* context = nullptr;
+  ALCcontext* context = nullptr;  // null until first needed
   bool loopback = false;
   bool silent = false;
   int rate = 44100;
-  int maxSends = 0;
+  int maxSends = 0;  // of the context as made: 0 until an effect is wanted
+  float masterGain = 1.0f;
   uint64_t renderedFrames = 0;
   ALuint dryFilter = 0;
   std::chrono::steady_clock::time_point started;
@@ -52,9 +58,11 @@ double WallSeconds() {
 }
 
 // Enough voices for many overlapping sounds (each stereo sound takes two)
-// and as many effect sends as the chain can use.
-std::vector<ALCint> ContextAttributes(bool loopback, int rate) {
-  std::vector<ALCint> attrs = {ALC_MONO_SOURCES, 1024, ALC_STEREO_SOURCES, 16, ALC_MAX_AUXILIARY_SENDS, 9,
+// and, once effects are used, as many effect sends as the chain can use.
+constexpr ALCint kEffectSends = 9;
+
+std::vector<ALCint> ContextAttributes(bool loopback, int rate, ALCint sends) {
+  std::vector<ALCint> attrs = {ALC_MONO_SOURCES, 1024, ALC_STEREO_SOURCES, 16, ALC_MAX_AUXILIARY_SENDS, sends,
                                ALC_HRTF_SOFT, ALC_FALSE};
   if (loopback) {
     // Sums of overlapping sounds must stay exact in memory: no limiter.
@@ -65,34 +73,72 @@ std::vector<ALCint> ContextAttributes(bool loopback, int rate) {
   return attrs;
 }
 
-bool CreateContext(ALCdevice* device, bool loopback, int rate) {
-  std::vector<ALCint> attrs = ContextAttributes(loopback, rate);
-  ALCcontext* context = alcCreateContext(device, attrs.data());
+void ReadDeviceLimits() {
+  ALCint value = 0;
+  alcGetIntegerv(audio.device, ALC_FREQUENCY, 1, &value);
+  if (value > 0) audio.rate = value;
+  value = 0;
+  alcGetIntegerv(audio.device, ALC_MAX_AUXILIARY_SENDS, 1, &value);
+  audio.maxSends = value;
+}
+
+bool CreateContext(ALCint sends) {
+  std::vector<ALCint> attrs = ContextAttributes(audio.loopback, audio.rate, sends);
+  ALCcontext* context = alcCreateContext(audio.device, attrs.data());
   if (!context) return false;
   alcMakeContextCurrent(context);
-  audio.device = device;
   audio.context = context;
-  audio.loopback = loopback;
-  ALCint value = 0;
-  alcGetIntegerv(device, ALC_FREQUENCY, 1, &value);
-  audio.rate = value > 0 ? value : rate;
-  value = 0;
-  alcGetIntegerv(device, ALC_MAX_AUXILIARY_SENDS, 1, &value);
-  audio.maxSends = value;
+  ReadDeviceLimits();
   // The sound layer gives world positions with its own distance rules.
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  alListenerf(AL_GAIN, audio.masterGain);
+  // Nothing has sounded on the silent mix so far, so nothing is behind.
+  if (audio.silent) audio.renderedFrames = uint64_t(WallSeconds() * audio.rate);
   return true;
+}
+
+// Remakes the mix with effect sends; voices, buffers and their settings stay.
+void AddEffectSends() {
+  std::vector<ALCint> attrs = ContextAttributes(audio.loopback, audio.rate, kEffectSends);
+  if (alcResetDeviceSOFT(audio.device, attrs.data())) ReadDeviceLimits();
+}
+
+void CloseDevice() {
+  if (audio.context) {
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(audio.context);
+  }
+  if (audio.device) alcCloseDevice(audio.device);
+  audio.context = nullptr;
+  audio.device = nullptr;
 }
 
 bool OpenLoopback(int rate) {
   if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
-  ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
-  if (!device) return false;
-  if (!CreateContext(device, true, rate)) {
-    alcCloseDevice(device);
-    return false;
+  audio.device = alcLoopbackOpenDeviceSOFT(nullptr);
+  audio.loopback = true;
+  audio.rate = rate;
+  return audio.device != nullptr;
+}
+
+// Makes the mix if it is not there yet (with effect sends when asked). A
+// device whose mix cannot be made gives way to the silent mix, so sounds keep
+// their timing; false only when there is no mix at all.
+bool EnsureContext(bool withSends = false) {
+  if (audio.context) {
+    if (withSends && audio.maxSends < kEffectSends) AddEffectSends();
+    return true;
   }
-  return true;
+  if (!audio.device) return false;
+  ALCint sends = withSends ? kEffectSends : 0;
+  if (CreateContext(sends)) return true;
+  bool wasDevice = !audio.loopback;
+  CloseDevice();
+  if (!wasDevice || !OpenLoopback(44100)) return false;
+  audio.silent = true;
+  if (CreateContext(sends)) return true;
+  CloseDevice();
+  return false;
 }
 
 void SayNothing(const char*, int, const char*, int, const char*, ...) {}
@@ -113,13 +159,9 @@ void QuietSoundLibraries() {
 }
 
 bool OpenDevice() {
-  ALCdevice* device = alcOpenDevice(nullptr);
-  if (!device) return false;
-  if (!CreateContext(device, false, 44100)) {
-    alcCloseDevice(device);
-    return false;
-  }
-  return true;
+  audio.device = alcOpenDevice(nullptr);
+  audio.loopback = false;
+  return audio.device != nullptr;
 }
 
 ALenum ParamEnum(TAudioParam param, TAudioEffect effect) {
@@ -204,27 +246,36 @@ void AudioClose() {
   effectUnits.clear();
   effectKinds.clear();
   if (audio.dryFilter) alDeleteFilters(1, &audio.dryFilter);
-  if (audio.context) {
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(audio.context);
-  }
-  if (audio.device) alcCloseDevice(audio.device);
+  CloseDevice();
   audio = RAudioState{};
 }
 
 std::string AudioLibraryVersion() {
   Guard guard(audioMutex);
-  // Without an open device a silent one is opened just to ask.
-  bool opened = !audio.context && OpenLoopback(44100);
-  const ALchar* text = audio.context ? alGetString(AL_VERSION) : nullptr;
-  std::string version = text ? text : "(unknown)";
-  if (opened) AudioClose();
+  std::string version = "(unknown)";
+  if (audio.context) {
+    const ALchar* text = alGetString(AL_VERSION);
+    return text ? text : version;
+  }
+  // Without a mix a silent one is made just to ask, beside whatever device
+  // is open.
+  if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return version;
+  ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
+  if (!device) return version;
+  std::vector<ALCint> attrs = ContextAttributes(true, 44100, 0);
+  if (ALCcontext* context = alcCreateContext(device, attrs.data())) {
+    alcMakeContextCurrent(context);
+    if (const ALchar* text = alGetString(AL_VERSION)) version = text;
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+  }
+  alcCloseDevice(device);
   return version;
 }
 
 bool AudioIsOpen() {
   Guard guard(audioMutex);
-  return audio.context != nullptr;
+  return audio.device != nullptr;
 }
 bool AudioIsSilent() {
   Guard guard(audioMutex);
@@ -236,10 +287,13 @@ bool AudioIsLoopback() {
 }
 int AudioRate() {
   Guard guard(audioMutex);
+  // A device settles its rate only when its mix is made.
+  if (!audio.loopback) EnsureContext();
   return audio.rate;
 }
 int AudioMaxSends() {
   Guard guard(audioMutex);
+  EnsureContext(true);
   return audio.maxSends;
 }
 
@@ -251,14 +305,14 @@ double AudioClock() {
 
 void AudioRender(float* out, int frames) {
   Guard guard(audioMutex);
-  if (!audio.loopback || frames <= 0) return;
+  if (!audio.loopback || frames <= 0 || !EnsureContext()) return;
   alcRenderSamplesSOFT(audio.device, out, frames);
   audio.renderedFrames += uint64_t(frames);
 }
 
 void AudioIdle() {
   Guard guard(audioMutex);
-  if (!audio.silent) return;
+  if (!audio.silent || !audio.context) return;
   // Catch up with the wall clock, but never render more than a second at
   // once: after a long pause the sounds simply end late.
   uint64_t due = uint64_t(WallSeconds() * audio.rate);
@@ -271,12 +325,13 @@ void AudioIdle() {
 
 void AudioSetMasterGain(float gain) {
   Guard guard(audioMutex);
-  if (AudioIsOpen()) alListenerf(AL_GAIN, std::max(gain, 0.0f));
+  audio.masterGain = std::max(gain, 0.0f);
+  if (audio.context) alListenerf(AL_GAIN, audio.masterGain);
 }
 
 TAudioId AudioBufferCreate(const float* samples, size_t frames, int rate) {
   Guard guard(audioMutex);
-  if (!AudioIsOpen() || frames > size_t(INT32_MAX / 4)) return 0;
+  if (frames > size_t(INT32_MAX / 4) || !EnsureContext()) return 0;
   alGetError();
   ALuint buffer = 0;
   alGenBuffers(1, &buffer);
@@ -291,12 +346,12 @@ TAudioId AudioBufferCreate(const float* samples, size_t frames, int rate) {
 
 void AudioBufferDelete(TAudioId buffer) {
   Guard guard(audioMutex);
-  if (AudioIsOpen() && buffer) alDeleteBuffers(1, &buffer);
+  if (audio.context && buffer) alDeleteBuffers(1, &buffer);
 }
 
 TAudioId AudioVoiceCreate(TAudioPlacement placement) {
   Guard guard(audioMutex);
-  if (!AudioIsOpen()) return 0;
+  if (!EnsureContext()) return 0;
   alGetError();
   ALuint voice = 0;
   alGenSources(1, &voice);
@@ -313,7 +368,7 @@ TAudioId AudioVoiceCreate(TAudioPlacement placement) {
 
 void AudioVoiceDelete(TAudioId voice) {
   Guard guard(audioMutex);
-  if (!AudioIsOpen() || !voice) return;
+  if (!audio.context || !voice) return;
   alSourceStop(voice);
   alSourcei(voice, AL_BUFFER, 0);
   alDeleteSources(1, &voice);
@@ -351,17 +406,17 @@ void AudioVoicesPlay(const TAudioId* voices, int count) {
   // Without a device, the time since the last catch-up belongs to the sounds
   // already playing: a sound started now must not have it counted as played.
   AudioIdle();
-  if (AudioIsOpen() && count > 0) alSourcePlayv(count, voices);
+  if (audio.context && count > 0) alSourcePlayv(count, voices);
 }
 
 void AudioVoiceStop(TAudioId voice) {
   Guard guard(audioMutex);
-  if (AudioIsOpen() && voice) alSourceStop(voice);
+  if (audio.context && voice) alSourceStop(voice);
 }
 
 bool AudioVoiceIsPlaying(TAudioId voice) {
   Guard guard(audioMutex);
-  if (!AudioIsOpen() || !voice) return false;
+  if (!audio.context || !voice) return false;
   ALint state = AL_STOPPED;
   alGetSourcei(voice, AL_SOURCE_STATE, &state);
   return state == AL_PLAYING;
@@ -422,7 +477,7 @@ void AudioVoiceSetSends(TAudioId voice, const TAudioId* units, int count) {
 
 TAudioId AudioEffectCreate(TAudioEffect effect) {
   Guard guard(audioMutex);
-  if (!AudioIsOpen()) return 0;
+  if (!EnsureContext(true)) return 0;
   alGetError();
   REffectUnit unit;
   alGenAuxiliaryEffectSlots(1, &unit.slot);

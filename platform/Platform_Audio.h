@@ -19,7 +19,8 @@ enum class TAudioMode { Device, Loopback };
 using TAudioId = uint32_t;  // 0 is never a valid voice, buffer or effect unit
 
 // Opens the output. Device mode falls back to Silent when no device opens.
-// False only when not even the silent mix can be created.
+// False only when not even the silent mix can be created. The mix itself is
+// made on first need (a buffer, a voice, the device's rate, a render).
 bool AudioOpen(TAudioMode mode, int loopbackRate = 44100);
 void AudioClose();
 // The OpenAL library's own version text ("1.1 ALSOFT 1.23.0"), asked of a
@@ -37,7 +38,7 @@ void AudioRender(float* out, int frames);
 // Silent mode: advances the mix to the wall clock. Harmless otherwise.
 void AudioIdle();
 void AudioSetMasterGain(float gain);
-int AudioMaxSends();
+int AudioMaxSends();  // makes the mix ready for effect units
 
 // Sample buffers: mono float data kept by the device.
 TAudioId AudioBufferCreate(const float* samples, size_t frames, int rate);
