@@ -20,8 +20,10 @@
 #include "platform/Platform_Window.h"
 
 namespace {
-// Largest batch, in vertices and in indices.
-constexpr size_t BATCH_VERTICES = 40000, BATCH_INDICES = 60000;
+// Largest batch, in vertices and in indices: 2 048 sprites a call. Larger
+// batches save no measurable time (a call costs the driver a few microseconds)
+// but hold their size twice, in this queue and in the driver's copy.
+constexpr size_t BATCH_VERTICES = 8192, BATCH_INDICES = 12288;
 
 // The shaders come in variants, one per combination of the flags below, each
 // compiled with its flags as constants: the common case (a texture modulated

@@ -230,7 +230,7 @@ TEST_F(DeviceTest, TenThousandSpritesTakeFewDrawCallsAndKeepTheirOrder) {
   Device().BeginFrame();
   for (int i = 0; i < 10000; ++i) DrawTexture(a, i % 60, i / 60 % 60);
   Device().EndFrame();
-  EXPECT_LE(Device().DrawCallsLastFrame(), 3);
+  EXPECT_LE(Device().DrawCallsLastFrame(), 6);  // batches of 2 048 sprites
   Device().BeginFrame();
   // Alternating textures must still come out in drawing order.
   for (int i = 0; i < 11; ++i) DrawTexture(i % 2 ? b : a, 30, 30);
