@@ -628,10 +628,18 @@ bool CGraphicsDevice::DirectFits() const {
   return cw == d_drawW && ch == d_drawH && d.left == 0 && d.top == 0 && d.width == cw && d.height == ch;
 }
 
+// While frames go straight into the window, the off-screen buffer has
+// nothing to hold: it is let go (with a software driver it is two
+// window-sized pictures of process memory) and made again when the window
+// stops matching the draw area.
 void CGraphicsDevice::SetDirect(bool direct) {
   if (direct == d_direct) return;
   Flush();
   ResolveScreen();
+  if (!direct && !d_fbo && !CreateScreenBuffer(0, false) && !CreateScreenBuffer(0, true)) {
+    BindTarget();
+    return;  // nowhere else to draw: frames keep going to the window
+  }
   // The picture goes along, turned over: the window's rows run from the bottom.
   glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, direct ? d_resolveFbo : 0);
@@ -639,6 +647,7 @@ void CGraphicsDevice::SetDirect(bool direct) {
   glBlitFramebuffer(0, 0, d_drawW, d_drawH, 0, d_drawH, d_drawW, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glEnable(GL_SCISSOR_TEST);
   d_direct = direct;
+  if (direct) DestroyScreenBuffer();
   BindTarget();
 }
 

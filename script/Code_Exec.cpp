@@ -255,9 +255,9 @@ struct RLocalFrame {
 }
 
 // A script called from code. The common case (a compiled program, room for one
-// more level, no step budget, no signal) runs here with only what a call needs
-// set up; anything else goes the general way, which reports it. Gives the same
-// results, messages and state as ScriptCallWith.
+// more level, a step left in the budget if there is one, no signal) runs here
+// with only what a call needs set up; anything else goes the general way,
+// which reports it. Gives the same results, messages and state as ScriptCallWith.
 inline bool CallScript(RContext& cx, int32_t index, RValue& out, RValue* args, int argc) {
   RInterpreterState& s = Interpreter();
   CCode* code = nullptr;
@@ -266,9 +266,10 @@ inline bool CallScript(RContext& cx, int32_t index, RValue& out, RValue* args, i
     if (e.e_script) code = e.e_script->s_code.get();
   }
   if (!code || !code->i_compiled || code->i_kind != CODE_PROGRAM || code->i_token.kind != NODE_BLOCK ||
-      s.i_depth >= kScriptDepthLimit || s.i_budgetOn || g_signal_pending || !cx.self || !cx.other ||
-      !ExecuteStackRoomLeft()) [[unlikely]]
+      s.i_depth >= kScriptDepthLimit || (s.i_budgetOn && s.i_budgetLeft <= 1) || g_signal_pending || !cx.self ||
+      !cx.other || !ExecuteStackRoomLeft()) [[unlikely]]
     return CallScriptGeneral(cx, index, out, args, argc);
+  if (s.i_budgetOn) --s.i_budgetLeft;  // the step the general way takes for running code
   const std::u16string& name = *g_script_entries[index].e_name;
   CScriptCallScope call(args, argc, &name);
   out.SetReal(0);

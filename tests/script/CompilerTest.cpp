@@ -206,6 +206,20 @@ TEST_F(Compiler, StepBudgetStopsEndlessLoops) {
   AddScript(u"again", u"again()");
   ASSERT_TRUE(ScriptsCompileAll());
   EXPECT_NE(Run(u"repeat 100000000 again()"), u"");
+  // Each script call takes one step, whichever way the call is made: the
+  // limit is reached after the same number of calls.
+  AddScript(u"counted", u"global.calls += 1");
+  ASSERT_TRUE(ScriptsCompileAll());
+  const std::pair<int, double> limits[] = {{2, 0}, {3, 1}, {50, 24}};
+  for (auto [budget, calls] : limits) {
+    ExecuteSetStepBudget(budget);
+    Shown().clear();
+    EXPECT_NE(Run(u"global.calls = 0; repeat 1000 counted()").find(u"Step limit reached."), std::u16string::npos);
+    ExecuteSetStepBudget(0);
+    RValue v;
+    ASSERT_TRUE(GlobalVarGet(VarNameIndex(u"calls"), 0, v));
+    EXPECT_EQ(v.val, calls) << budget;
+  }
 }
 
 TEST_F(Compiler, HugeRepetitionIsAnError) {
