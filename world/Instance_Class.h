@@ -39,22 +39,23 @@ class CInstance : public CInstanceCore {
   double i_gravity = 0;
   double i_hspeed = 0, i_vspeed = 0;
   RBox i_bbox;
+  const CObject* i_object = nullptr;
+  std::array<int32_t, kAlarms> i_timer{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  // Small fields side by side: every instance pays for the gaps between them.
+  int32_t i_pathindex = -1;
+  int32_t i_pathend = 0;
+  int32_t i_timelineindex = -1;
   bool i_visible = true;
   bool i_solid = false;
   bool i_persistent = false;
-  const CObject* i_object = nullptr;
-  std::array<int32_t, kAlarms> i_timer{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   bool i_deactivated = false;
-  int32_t i_pathindex = -1;
-  double i_pathposition = 0, i_pathpositionprevious = 0;
-  double i_pathspeed = 0, i_pathscale = 1, i_pathorientation = 0;
-  int32_t i_pathend = 0;
-  double i_pathxstart = 0, i_pathystart = 0;
-  int32_t i_timelineindex = -1;
-  double i_timelineposition = 0;
-  double i_timelinespeed = 1;
   bool i_timelinerunning = false;
   bool i_timelineloop = false;
+  double i_pathposition = 0, i_pathpositionprevious = 0;
+  double i_pathspeed = 0, i_pathscale = 1, i_pathorientation = 0;
+  double i_pathxstart = 0, i_pathystart = 0;
+  double i_timelineposition = 0;
+  double i_timelinespeed = 1;
   std::u16string i_initcode;
   RIndexLink i_indexlink;  // where the room's spatial index keeps this instance; never copied
 
