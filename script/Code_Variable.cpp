@@ -1,7 +1,6 @@
 #include "script/Code_Variable.h"
 
 #include <algorithm>
-
 #include <unordered_map>
 
 #include "data/Data_Stream.h"
@@ -179,7 +178,6 @@ const std::u16string& BuiltinVarName(int32_t index) {
   if (index < 0 || index >= static_cast<int32_t>(t.builtin.size())) return kEmptyText;
   return t.builtin[index].b_name;
 }
-
 
 bool BuiltinVarBind(const std::u16string& name, TVarGetter getter, TVarSetter setter, bool plain,
                     TVarRealGetter real, TVarRealSetter setreal) {

@@ -37,7 +37,6 @@ std::u16string TriggerGetName(int32_t index) {
   return t ? t->i_name : u"<Deleted>";
 }
 
-
 bool SpriteExists(int32_t index) { return SpriteGetForCollision(index) != nullptr; }
 int SpriteImageCount(int32_t index) {
   const CSpriteShape* s = SpriteGetForCollision(index);
